@@ -1,0 +1,19 @@
+#pragma once
+// The display: one window with its OpenGL context and the end of every frame.
+
+#include <cstdint>
+
+class IVxInputStream;
+
+class IVxDisplay {
+public:
+    virtual ~IVxDisplay() = default;
+    virtual void present() = 0;
+    // Decodes a PNG into the texture bound to GL_TEXTURE_2D.
+    virtual bool loadTexture(IVxInputStream& stream, bool mipmap) = 0;
+    virtual bool loadTextureFile(const char* name, bool mipmap) = 0;
+    virtual uint32_t getWidth() = 0;        // client size in pixels
+    virtual uint32_t getHeight() = 0;
+    virtual const char* getTitle() = 0;     // as last set, without the suffix
+    virtual void setTitle(const char* title) = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Error reporting: every record goes to the run's log file; reportError and
+// askContinue also show the runtime-error dialog. Outside text (a library's
+// message, a file name) must go in through "%s", never as the format.
+
+#define VX_PRINTF_FORMAT(formatIndex, firstArg) __attribute__((format(printf, formatIndex, firstArg)))
+
+class IVxError {
+public:
+    virtual ~IVxError() = default;
+    virtual void logError(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
+    virtual void reportError(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
+    // True for Continue; Abort and a dialog that cannot be shown give false.
+    virtual bool askContinue(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
+};

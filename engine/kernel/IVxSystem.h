@@ -1,0 +1,25 @@
+#pragma once
+// The system object: owns display and music, keeps the clock, runs the frame loop.
+
+class IVxDisplay;
+class IVxMusic;
+
+class IVxSystem {
+public:
+    virtual ~IVxSystem() = default;
+    virtual bool run() = 0;               // false when a loop is running already
+    virtual void requestStop() = 0;       // the loop ends after the current frame
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual bool openDisplay(int width, int height) = 0;
+    virtual void closeDisplay() = 0;
+    virtual bool openMusic(const char* name) = 0;
+    virtual void closeMusic() = 0;
+    virtual bool isRunning() = 0;
+    virtual bool isPaused() = 0;
+    virtual float getTime() = 0;          // seconds, sampled once per frame
+    virtual float getFrameTime() = 0;
+    virtual void setTime(float seconds) = 0;
+    virtual IVxDisplay* getDisplay() = 0; // null when closed; the system keeps it
+    virtual IVxMusic* getMusic() = 0;     // null when closed; the system keeps it
+};

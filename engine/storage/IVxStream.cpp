@@ -1,0 +1,48 @@
+#include "engine/storage/IVxStream.h"
+
+#include "engine/storage/VxString.h"
+
+#include <cstring>
+
+bool IVxInputStream::readString(VxString& string)
+{
+    const uint32_t start = getPosition();
+    uint32_t count = 0;
+    for (;;) {
+        char byte = 0;
+        if (read(&byte, 1) != 1) {
+            string.reset(1);
+            return false;
+        }
+        if (count == UINT32_MAX) {
+            string.reset(1);
+            return false;
+        }
+        count++;
+        if (byte == '\0') {
+            break;
+        }
+    }
+    if (!seek(start)) {
+        string.reset(1);
+        return false;
+    }
+    if (string.getCapacity() < count) {
+        string.reset(count);
+    }
+    if (!string.getData() || read(string.getData(), count) != count) {
+        string.reset(1);
+        return false;
+    }
+    return true;
+}
+
+bool IVxOutputStream::writeString(const char* text)
+{
+    const size_t length = strlen(text) + 1;
+    if (length > UINT32_MAX) {
+        return false;
+    }
+    const uint32_t n = static_cast<uint32_t>(length);
+    return write(text, n) == n;
+}

@@ -1,0 +1,22 @@
+// Stands in for WinMain: joins the arguments into the one command line the
+// program receives (and ignores), runs it, and always exits with 0.
+
+#include "engine/kernel/VxSetup.h"
+
+#include <SDL.h>
+
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            commandLine += ' ';
+        }
+        commandLine += argv[i];
+    }
+    const int result = vxRunProgram(commandLine.c_str());
+    SDL_Quit();
+    return result;
+}
