@@ -9,7 +9,7 @@
 extern char** environ;
 
 VxChildResult vxRunChild(const std::string& program, const std::vector<std::string>& arguments,
-    const std::map<std::string, std::string>& environment)
+    const std::map<std::string, std::string>& environment, bool withErrors)
 {
     VxChildResult result;
     std::vector<std::string> envStrings;
@@ -45,6 +45,9 @@ VxChildResult vxRunChild(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    if (withErrors) {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    }
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -13,5 +13,6 @@ struct VxChildResult {
 };
 
 // environment entries replace (or add to) the parent's; an empty value unsets.
+// With withErrors, standard error is collected into output too.
 VxChildResult vxRunChild(const std::string& program, const std::vector<std::string>& arguments,
-    const std::map<std::string, std::string>& environment);
+    const std::map<std::string, std::string>& environment, bool withErrors = false);

@@ -315,6 +315,17 @@ TEST(ProgramRun, UnwritableTemporaryFolderGivesTheBoxAndExitCodeZero)
     }
 }
 
+TEST(ProgramRun, BoxThatCannotBeShownStillReachesStandardError)
+{
+    VxScopedTempDir temp;
+    // The offscreen video driver has no message boxes.
+    const VxChildResult result = vxRunChild(VX_KERNEL_HELPER, {"real", "x"},
+        {{"TMPDIR", temp.path() + "/missing"}, {"SDL_VIDEODRIVER", "offscreen"}}, true);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "Vexlin: Unable to create error object\n");
+}
+
 TEST(ProgramRun, TwoRunsLeaveTwoLogFilesEachStartingWithItsFirstRecord)
 {
     VxScopedTempDir temp;

@@ -2,6 +2,7 @@
 // process of its own, and writes what happened to stdout for the kernel tests.
 //
 //   vx_kernel_helper start <command line>   the whole program, dialogs answered by Enter
+//   vx_kernel_helper real <command line>    the whole program with the real dialogs
 //   vx_kernel_helper exit-fakes             stand-in singletons left to the exit handlers
 //   vx_kernel_helper exit-engine            real server and effect host left to them
 
@@ -105,6 +106,9 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && strcmp(argv[1], "start") == 0) {
         return runStart(argc >= 3 ? argv[2] : "");
+    }
+    if (argc >= 2 && strcmp(argv[1], "real") == 0) {
+        return vxRunProgram(argc >= 3 ? argv[2] : "");
     }
     if (argc == 2 && strcmp(argv[1], "exit-fakes") == 0) {
         return runExitFakes();
