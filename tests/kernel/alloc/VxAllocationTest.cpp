@@ -2,7 +2,7 @@
 // server and the effect host's update and render passes.
 //
 // How: this program replaces the global operator new and delete, and is
-// linked with --wrap for malloc, calloc, realloc and free, so every
+// linked with --wrap for malloc, calloc, realloc, aligned_alloc and free, so every
 // allocation made by the program's own code, the engine's static library
 // included, passes through the counters below. AddressSanitizer still does the
 // real work underneath (__real_malloc is its interceptor). The counters only
@@ -26,6 +26,7 @@ extern "C" {
 void* __real_malloc(size_t size);
 void* __real_calloc(size_t count, size_t size);
 void* __real_realloc(void* pointer, size_t size);
+void* __real_aligned_alloc(size_t alignment, size_t size);
 void __real_free(void* pointer);
 }
 
@@ -56,6 +57,10 @@ void* __wrap_realloc(void* pointer, size_t size)
 {
     return countedAllocation(__real_realloc(pointer, size));
 }
+void* __wrap_aligned_alloc(size_t alignment, size_t size)
+{
+    return countedAllocation(__real_aligned_alloc(alignment, size));
+}
 void __wrap_free(void* pointer)
 {
     if (gCounting && pointer) {
@@ -65,8 +70,8 @@ void __wrap_free(void* pointer)
 }
 }
 
-// The global allocation functions go through malloc and free, and so through
-// the wrappers above.
+// The global allocation functions go through malloc, aligned_alloc and free,
+// and so through the wrappers above.
 void* operator new(size_t size)
 {
     void* pointer = malloc(size ? size : 1);
@@ -86,6 +91,35 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
     return malloc(size ? size : 1);
+}
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    const size_t align = static_cast<size_t>(alignment);
+    void* pointer = aligned_alloc(align, (size + align - 1) / align * align);
+    if (!pointer) {
+        abort();
+    }
+    return pointer;
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept
+{
+    free(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept
+{
+    free(pointer);
+}
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept
+{
+    free(pointer);
+}
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept
+{
+    free(pointer);
 }
 void operator delete(void* pointer) noexcept
 {
@@ -226,6 +260,17 @@ TEST_F(AllocationTest, PerFramePathsAllocateNothing)
     EXPECT_EQ(listeners[0]->received, MSG_MUSIC_SYNC + 3 * (MSG_UPDATE + MSG_RENDER));
 }
 
+// Kept where the compiler cannot see, so that new and delete stay paired calls.
+void* volatile gKept = nullptr;
+void keep(void* pointer)
+{
+    gKept = pointer;
+}
+
+struct alignas(64) Block {
+    char bytes[64];
+};
+
 // The counters themselves must see allocations, or the zeros above prove nothing.
 TEST_F(AllocationTest, CountersSeeTheEnginesAllocations)
 {
@@ -238,7 +283,8 @@ TEST_F(AllocationTest, CountersSeeTheEnginesAllocations)
         {"post with data: record and copy", [&] { gServer->post(MSG_QUIT, ID_ALL, ID_SYSTEM, data, sizeof data); }, 2},
         {"post without data: record only", [&] { gServer->post(MSG_QUIT, ID_ALL, ID_SYSTEM, nullptr, 0); }, 1},
         {"string assignment", [] { VxString text("abc"); }, 1},
-        {"effect object", [] { delete new Sprite; }, 1},
+        {"effect object", [] { keep(new Sprite); delete static_cast<Sprite*>(gKept); }, 1},
+        {"over-aligned object", [] { keep(new Block); delete static_cast<Block*>(gKept); }, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
