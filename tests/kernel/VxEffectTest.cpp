@@ -105,6 +105,19 @@ TEST_F(EffectTest, LifetimeRunsOutInTheThirdFrameOfFourTenths)
     }
 }
 
+TEST_F(EffectTest, WithoutASystemObjectNoTimePasses)
+{
+    delete gSystem;
+    gSystem = nullptr;
+    Probe* probe = add("A", 0);
+    probe->lifetime = 0.1f;
+    probe->timeLeft = 0.1f;
+    float seconds = 5.0f;
+    gServer->send(MSG_UPDATE, ID_ALL, ID_SYSTEM, &seconds);
+    EXPECT_EQ(take(), (Journal{"u A"}));
+    EXPECT_EQ(probe->timeLeft, 0.1f);
+}
+
 TEST_F(EffectTest, BaseUpdateAnswersByTimeLeft)
 {
     const struct {
