@@ -43,7 +43,8 @@ public:
 // shown after the script has run out fails as one that cannot be shown.
 class VxScriptedDialogs : public IVxDialogs {
 public:
-    enum Answer { ENTER, ESCAPE, FAIL };
+    // A fixed underlying type: answerButton stores button ids beyond the named answers.
+    enum Answer : int { ENTER, ESCAPE, FAIL };
     struct Shown {
         std::string title;
         std::string text;
