@@ -182,10 +182,10 @@ bool VxDisplay::loadTexture(IVxInputStream& stream, bool mipmap)
     const GLsizei width = static_cast<GLsizei>(image.width);
     const GLsizei height = static_cast<GLsizei>(image.height);
     if (mipmap) {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, image.components, width, height, image.format, image.type,
+        gluBuild2DMipmaps(GL_TEXTURE_2D, image.internalFormat, width, height, image.format, image.type,
             image.pixels.getData());
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, image.components, width, height, 0, image.format, image.type,
+        glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, width, height, 0, image.format, image.type,
             image.pixels.getData());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);

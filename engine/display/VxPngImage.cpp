@@ -77,6 +77,7 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
 {
     width = height = 0;
     components = 0;
+    internalFormat = 0;
     format = type = 0;
     pixels.release();
 
@@ -120,8 +121,11 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
     }
     if (bitDepth == 8) {
         type = GL_UNSIGNED_BYTE;
+        internalFormat = components;
     } else if (bitDepth == 16) {
         type = GL_UNSIGNED_SHORT;
+        static const int sized[] = {GL_LUMINANCE16, GL_LUMINANCE16_ALPHA16, GL_RGB16, GL_RGBA16};
+        internalFormat = sized[components - 1];
     } else {
         components = 0;
         format = 0;
@@ -130,13 +134,13 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
 
     const uint64_t size = static_cast<uint64_t>(rowBytes) * imageHeight;
     if (!rows || size == 0 || size > UINT32_MAX) {
-        components = 0;
+        components = internalFormat = 0;
         format = type = 0;
         return NO_MEMORY;
     }
     pixels.allocate(static_cast<uint32_t>(size));
     if (!pixels.getData()) {
-        components = 0;
+        components = internalFormat = 0;
         format = type = 0;
         return NO_MEMORY;
     }

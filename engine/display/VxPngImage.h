@@ -26,7 +26,11 @@ public:
 
     uint32_t width = 0;
     uint32_t height = 0;
-    int components = 0;      // 1 to 4: the texture's internal format
+    int components = 0;      // 1 to 4
+    // What the texture stores: the component count for 8-bit samples; for
+    // 16-bit ones the 16-bit sized format of as many components, since an
+    // unsized format lets the driver keep only 8 bits.
+    int internalFormat = 0;
     unsigned format = 0;     // GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA
     unsigned type = 0;       // GL_UNSIGNED_BYTE or GL_UNSIGNED_SHORT
     VxString pixels;         // rows packed, top row first

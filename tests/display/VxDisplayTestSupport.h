@@ -8,6 +8,7 @@
 #include "engine/kernel/VxServer.h"
 #include "engine/kernel/VxServerObject.h"
 #include "engine/storage/IVxInputStream.h"
+#include "support/VxTestSupport.h"
 #include "platform/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,10 @@ public:
     uint32_t read(void* buffer, uint32_t length) override
     {
         const uint32_t count = std::min<uint32_t>(length, getSize() - position);
-        memcpy(buffer, bytes.data() + position, count);
-        position += count;
+        if (count > 0) {
+            memcpy(buffer, bytes.data() + position, count);
+            position += count;
+        }
         return count;
     }
     bool seek(uint32_t to) override
