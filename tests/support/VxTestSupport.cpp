@@ -6,7 +6,12 @@
 std::string vxTestDataPath(const std::string& relative)
 {
     const char* root = getenv("VX_TESTDATA");
-    return std::string(root ? root : "../shared/testdata") + "/" + relative;
+#ifdef VX_DEFAULT_TESTDATA
+    const char* fallback = VX_DEFAULT_TESTDATA;
+#else
+    const char* fallback = "../shared/testdata";
+#endif
+    return std::string(root ? root : fallback) + "/" + relative;
 }
 
 std::string vxMakeTempFolder(const char* prefix)
