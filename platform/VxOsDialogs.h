@@ -43,8 +43,7 @@ public:
 // shown after the script has run out fails as one that cannot be shown.
 class VxScriptedDialogs : public IVxDialogs {
 public:
-    // A fixed underlying type: answerButton stores button ids beyond the named answers.
-    enum Answer : int { ENTER, ESCAPE, FAIL };
+    enum Answer { ENTER, ESCAPE, FAIL };
     struct Shown {
         std::string title;
         std::string text;
