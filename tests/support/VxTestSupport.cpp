@@ -6,12 +6,7 @@
 std::string vxTestDataPath(const std::string& relative)
 {
     const char* root = getenv("VX_TESTDATA");
-#ifdef VX_DEFAULT_TESTDATA
-    const char* fallback = VX_DEFAULT_TESTDATA;
-#else
-    const char* fallback = "../shared/testdata";
-#endif
-    return std::string(root ? root : fallback) + "/" + relative;
+    return std::string(root ? root : "../shared/testdata") + "/" + relative;
 }
 
 std::string vxMakeTempFolder(const char* prefix)
