@@ -44,7 +44,7 @@ TEST_F(VxDisplayTest, AnswersToTheQuestion)
     struct Case {
         const char* name;
         VxScriptedDialogs::Answer answer;
-        int button;             // used when answer is not ENTER, ESCAPE or FAIL
+        int button;             // when not 0, this button is chosen and answer is unused
         unsigned width;
         unsigned height;
         bool opens;
@@ -52,10 +52,10 @@ TEST_F(VxDisplayTest, AnswersToTheQuestion)
     };
     const Case cases[] = {
         {"Escape cancels", VxScriptedDialogs::ESCAPE, 0, 640, 480, false, nullptr},
-        {"Cancel", VxScriptedDialogs::Answer(-1), CANCEL, 640, 480, false, nullptr},
+        {"Cancel", VxScriptedDialogs::FAIL, CANCEL, 640, 480, false, nullptr},
         // The offscreen driver offers no mode of this size: a refused switch.
         {"Enter is Yes, mode refused", VxScriptedDialogs::ENTER, 0, 641, 479, false, nullptr},
-        {"No opens a window", VxScriptedDialogs::Answer(-1), NO, 640, 480, true, nullptr},
+        {"No opens a window", VxScriptedDialogs::FAIL, NO, 640, 480, true, nullptr},
         {"No question shown opens a window", VxScriptedDialogs::FAIL, 0, 320, 240, true,
             "Unable to ask for fullscreen mode; opening a window."},
     };
