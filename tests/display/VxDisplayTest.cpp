@@ -2,6 +2,7 @@
 
 #include "engine/display/VxDisplay.h"
 #include "engine/display/VxWindow.h"
+#include "engine/display/VxWindowIcon.h"
 #include "platform/VxOsScreen.h"
 
 #include <GL/gl.h>
@@ -262,6 +263,48 @@ TEST_F(VxDisplayTest, OpenOnAnOpenDisplayReplacesItsWindow)
     display->close();
     EXPECT_EQ(display->getWindowHandle(), 0u);
     EXPECT_EQ(display->getWidth(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VxProgramIcon, ComesFromThePictureBesideTheProgram)
+{
+    VxWindow window;
+    ASSERT_TRUE(window.create(0, 64, 64)) << vxGetWindowError();
+    const std::string path = std::string(vxGetProgramFolder()) + "vexlin.png";
+    ASSERT_NE(std::string(vxGetProgramFolder()), "");
+    const std::vector<uint8_t> existing = vxReadBytes(path);
+    if (!existing.empty()) {
+        // The build put the real icon here: it must load, and it stays.
+        EXPECT_TRUE(setProgramIcon(window.getHandle()));
+        return;
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool shown;
+    };
+    const std::vector<uint8_t> rgba = vxReadBytes(vxTestDataPath("pngsuite/basn6a08.png"));
+    const std::vector<uint8_t> grey16 = vxReadBytes(vxTestDataPath("pngsuite/basn0g16.png"));
+    ASSERT_FALSE(rgba.empty() || grey16.empty()) << "test data missing: " << vxTestDataPath("pngsuite");
+    const std::vector<Case> cases = {
+        {"RGBA picture", rgba, true},
+        {"16-bit grey picture", grey16, true},
+        {"damaged picture", std::vector<uint8_t>(rgba.begin(), rgba.begin() + rgba.size() / 2), false},
+        {"no picture", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        if (!c.bytes.empty()) {
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                std::streamsize(c.bytes.size()));
+        }
+        EXPECT_EQ(setProgramIcon(window.getHandle()), c.shown);
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

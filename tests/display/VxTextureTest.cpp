@@ -1,6 +1,8 @@
 #include "VxDisplayTestSupport.h"
 
 #include "engine/display/VxDisplay.h"
+#include "engine/storage/IVxStorage.h"
+#include "engine/storage/IVxStream.h"
 
 #include <GL/gl.h>
 #include <png.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -370,6 +373,77 @@ TEST_F(VxTextureTest, LoadTextureFileWithoutStorageFails)
     ASSERT_EQ(gStorage, nullptr);
     EXPECT_FALSE(display->loadTextureFile("data\\picture.png", false));
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A read-only stream over bytes that counts its deletion.
+class CountedStream : public IVxStream {
+public:
+    CountedStream(const std::vector<uint8_t>& bytes, int& deleted_) : input(bytes), deleted(deleted_) {}
+    ~CountedStream() override { deleted++; }
+    uint32_t read(void* buffer, uint32_t length) override { return input.read(buffer, length); }
+    uint32_t skip(uint32_t count) override { return input.skip(count); }
+    bool isEnd() override { return input.isEnd(); }
+    bool seek(uint32_t position) override { return input.seek(position); }
+    uint32_t getSize() override { return input.getSize(); }
+    uint32_t getPosition() override { return input.getPosition(); }
+    uint32_t write(const void*, uint32_t) override { return 0; }
+    bool truncate() override { return false; }
+
+private:
+    VxMemoryInput input;
+    int& deleted;
+};
+
+// A storage holding named files in memory; only openStream does anything.
+class MemoryStorage : public IVxStorage {
+public:
+    IVxStorage* createArchive(const char*) override { return nullptr; }
+    IVxStorage* openArchive(const char*) override { return nullptr; }
+    bool createDirectory(const char*) override { return false; }
+    bool removeDirectory(const char*) override { return false; }
+    bool listDirectories(const char*, VxList<VxStringItem>&) override { return false; }
+    bool listFiles(const char*, VxList<VxStringItem>&) override { return false; }
+    IVxStream* createStream(const char*) override { return nullptr; }
+    IVxStream* openStream(const char* path) override
+    {
+        opened.push_back(path);
+        const auto found = files.find(path);
+        return found == files.end() ? nullptr : new CountedStream(found->second, deleted);
+    }
+    bool promptFileName(VxString&, bool) override { return false; }
+    bool deleteStream(const char*) override { return false; }
+
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::vector<std::string> opened;
+    int deleted = 0;
+};
+
+TEST_F(VxTextureTest, LoadTextureFileOpensThroughTheStorageAndDeletesTheStream)
+{
+    MemoryStorage* storage = new MemoryStorage;   // the engine deletes it
+    gStorage = storage;
+    storage->files["data\\picture.png"] = vxReadBytes(vxTestDataPath("pngsuite/basn6a08.png"));
+    storage->files["data\\notes.txt"] = {'n', 'o', 't', 'e', 's', '\n', 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        bool loads;
+        int streamsDeleted;
+    };
+    const Case cases[] = {
+        {"data\\picture.png", true, 1},
+        {"data\\notes.txt", false, 1},
+        {"data\\missing.png", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebind();
+        storage->deleted = 0;
+        EXPECT_EQ(display->loadTextureFile(c.name, true), c.loads);
+        EXPECT_EQ(storage->opened.back(), c.name);
+        EXPECT_EQ(storage->deleted, c.streamsDeleted);
+        EXPECT_EQ(levelWidth(), c.loads ? 32 : 0);
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
 }
 
 } // namespace
