@@ -96,6 +96,8 @@ bool VxDisplay::open(unsigned width, unsigned height)
             return false;
         }
         modeChanged = true;
+        // The cursor stays hidden for the rest of the run.
+        vxShowCursor(false);
     }
     setProgramIcon(window->getHandle());
     setTitle("Untitled");

@@ -17,8 +17,6 @@ bool VxDisplayWindow::open(unsigned width_, unsigned height_, bool fullscreen)
         return false;
     }
     if (fullscreen) {
-        // The cursor stays hidden for the rest of the run.
-        vxShowCursor(false);
         return vxMoveWindow(getHandle(), 0, 0, w, h);
     }
     VxRect work{0, 0, w, h};
