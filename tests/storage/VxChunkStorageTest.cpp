@@ -343,8 +343,9 @@ TEST_F(VxChunkStorageTest, OperationsByKind)
 
 TEST_F(VxChunkStorageTest, ListingsKeepEarlierItemsAndSkipOtherKinds)
 {
-    const std::string tree = chunkBytes(8, nullptr, "", 1) + chunkBytes(9, "d", "", 4) + chunkBytes(10, "s1", "", 0)
-        + chunkBytes(10, "s2", "", 0) + chunkBytes(9, "sub", "", 0) + chunkBytes(5, "other", "", 0);
+    const std::string tree = chunkBytes(8, nullptr, "", 1) + chunkBytes(9, "d", "", 6) + chunkBytes(10, "s1", "", 0)
+        + chunkBytes(10, "s2", "", 0) + chunkBytes(9, "sub", "", 0) + chunkBytes(5, "other", "", 0)
+        + chunkBytes(10, nullptr, "unnamed", 0) + chunkBytes(9, nullptr, "", 0);
     ASSERT_TRUE(attach(tree));
     VxList<VxStringItem> files;
     files.addFirst(new VxStringItem("earlier"));
