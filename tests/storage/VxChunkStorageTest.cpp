@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +156,30 @@ struct DamagedCase {
 };
 
 class VxChunkDamaged : public VxChunkStorageTest, public testing::WithParamInterface<DamagedCase> {};
+
+// Remembers the largest read asked of it: the reader allocates exactly what
+// it then reads, so this shows what a header made it allocate.
+class VxRecordingStream : public VxDynamicBlockStream {
+public:
+    VxRecordingStream() : VxDynamicBlockStream(0) {}
+    uint32_t read(void* buffer, uint32_t length) override
+    {
+        largestRead = std::max(largestRead, length);
+        return VxDynamicBlockStream::read(buffer, length);
+    }
+    uint32_t largestRead = 0;
+};
+
+TEST_P(VxChunkDamaged, ReaderAsksForNoMoreThanTheStreamHolds)
+{
+    VxRecordingStream in;
+    fillStream(in, GetParam().bytes);
+    VxChunkNode node(nullptr);
+    EXPECT_FALSE(node.read(in) && node.kind == CHUNK_ROOT);
+    // A header is always asked for whole; it is read into a fixed buffer.
+    EXPECT_LE(in.largestRead, std::max<size_t>(GetParam().bytes.size(), VX_CHUNK_HEADER_SIZE));
+    EXPECT_EQ(node.children.first, nullptr);
+}
 
 TEST_P(VxChunkDamaged, AttachFailsAndLeavesTheBytes)
 {
