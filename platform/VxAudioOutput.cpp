@@ -71,7 +71,7 @@ struct VxAudioOutput::State : IVxSyncSink {
     uint32_t latency = 0;
 
     IVxAudioSource* channel = nullptr;
-    bool isModule = false;
+    VxModuleRenderer* module = nullptr;   // the channel, when it is a module
     bool syncsEnabled = false;
     bool playing = false;
     bool paused = false;
@@ -360,7 +360,7 @@ bool VxAudioOutput::loadModule(const void* data, size_t size)
     }
     std::lock_guard<std::mutex> lock(state->mutex);
     state->channel = module;
-    state->isModule = true;
+    state->module = module;
     state->clearTimeline(0);
     return true;
 }
@@ -380,7 +380,7 @@ bool VxAudioOutput::loadStream(const void* data, size_t size)
     }
     std::lock_guard<std::mutex> lock(state->mutex);
     state->channel = stream;
-    state->isModule = false;
+    state->module = nullptr;
     state->clearTimeline(0);
     return true;
 }
@@ -388,8 +388,13 @@ bool VxAudioOutput::loadStream(const void* data, size_t size)
 bool VxAudioOutput::enableSyncs()
 {
     std::lock_guard<std::mutex> lock(state->mutex);
-    if (!state->channel || !state->isModule) {
+    if (!state->module) {
         state->error = "no module to take syncs from";
+        return false;
+    }
+    if (!state->module->hasSyncMap()) {
+        state->error = std::string("the module's sync effects cannot be read: ") +
+            state->module->getSyncMap().getError();
         return false;
     }
     state->syncsEnabled = true;
@@ -403,7 +408,7 @@ void VxAudioOutput::freeChannel()
         std::lock_guard<std::mutex> lock(state->mutex);
         old = state->channel;
         state->channel = nullptr;
-        state->isModule = false;
+        state->module = nullptr;
         state->syncsEnabled = false;
         state->playing = false;
         state->paused = false;

@@ -12,7 +12,7 @@ class IVxSyncTarget {
 public:
     virtual ~IVxSyncTarget() = default;
     // Called on the output's own sync thread, in playing order, when the
-    // sync's first frame is being heard. Must not call back into the output.
+    // sync's first frame is being heard, with no lock of the output held.
     virtual void postSync(uint8_t value) = 0;
 };
 
