@@ -31,6 +31,13 @@ double framesToSeconds(double frames)
     return frames / VX_AUDIO_RATE;
 }
 
+// The sync and silent threads keep time for the show: on a busy machine a
+// late wake-up is a late scene. Where the system refuses, they run as they are.
+void raiseThreadPriority()
+{
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+}
+
 } // namespace
 
 struct VxAudioOutput::State : IVxSyncSink {
@@ -174,6 +181,7 @@ void VxAudioOutput::State::clearTimeline(uint64_t channelFrame)
 
 void VxAudioOutput::State::runSyncs()
 {
+    raiseThreadPriority();
     std::unique_lock<std::mutex> lock(mutex);
     while (!quit) {
         if (pendingCount == 0 || !running || !clockValid) {
@@ -202,6 +210,7 @@ void VxAudioOutput::State::runSyncs()
 // kept from the start so that it does not drift.
 void VxAudioOutput::State::runSilent()
 {
+    raiseThreadPriority();
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(framesToSeconds(BUFFER_FRAMES)));
     std::unique_lock<std::mutex> lock(mutex);

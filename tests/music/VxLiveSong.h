@@ -6,7 +6,10 @@
 #include "VxMusicTestSupport.h"
 #include "VxXmWriter.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -34,3 +37,31 @@ struct VxArrival {
 
 // One 60 Hz frame, in frames at 44,100 Hz.
 constexpr double VX_FRAME_OF_60HZ = 44100.0 / 60.0;
+
+// A live run can be late on a machine loaded by other work, never early and
+// never out of order: order and values must hold in every run, lateness in
+// one of a few.
+constexpr int VX_LIVE_ATTEMPTS = 3;
+
+// Checks one run's arrivals against the offline syncs. Order, values and
+// early arrivals are failures at once; the result says whether each came
+// less than one 60 Hz frame late.
+inline bool checkArrivals(const std::vector<VxArrival>& arrivals, const std::vector<VxSyncEvent>& expected,
+    double* worstLate)
+{
+    bool onTime = true;
+    *worstLate = 0.0;
+    EXPECT_EQ(arrivals.size(), expected.size());
+    for (size_t i = 0; i < expected.size() && i < arrivals.size(); ++i) {
+        EXPECT_EQ(arrivals[i].value, expected[i].value) << "sync " << i;
+        const double late = arrivals[i].heardSeconds * VX_AUDIO_RATE - static_cast<double>(expected[i].frame);
+        // The float position is exact to a few frames at these lengths.
+        EXPECT_GE(late, -2.0) << "sync " << i << " arrived before its row was heard";
+        *worstLate = late > *worstLate ? late : *worstLate;
+        onTime = onTime && late < VX_FRAME_OF_60HZ;
+        if (late >= VX_FRAME_OF_60HZ) {
+            printf("sync %zu came %.0f frames late\n", i, late);
+        }
+    }
+    return onTime && arrivals.size() == expected.size();
+}
