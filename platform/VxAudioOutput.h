@@ -4,6 +4,13 @@
 // that consumes the music in real time), one channel (a module or a sampled
 // stream) played from memory, and each sync of the module handed to a target
 // when the frame where its row starts is being heard.
+//
+// What is heard: each block the device takes is stamped with its place on
+// the device's frame count and the time it was taken. The frame heard at a
+// later moment is that place plus the time since, in frames (never past the
+// block's end), less the frames the device still holds queued before it:
+// none for SDL's paced drivers (dummy, disk) and the silent output, which
+// take a block as it starts to play, and one block for real devices.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@ namespace {
 constexpr char XM_SIGNATURE[] = "Extended Module: ";
 constexpr size_t XM_SIGNATURE_SIZE = 17;
 constexpr size_t XM_HEADER_SIZE_OFFSET = 60;
-constexpr size_t XM_FIXED_HEADER_END = 80;     // everything up to the order table
+constexpr size_t XM_FIXED_HEADER_END = 80;     // flags, speed and tempo end here; the order table follows
 constexpr size_t PATTERN_FIELDS = 9;            // length, packing, rows, packed size
 constexpr unsigned MAX_CHANNELS = 256;
 constexpr unsigned MAX_PATTERNS = 256;
@@ -51,8 +51,6 @@ bool VxXmReader::read(const void* data, size_t size)
     restartPosition = read16(bytes + 66);
     channelCount = read16(bytes + 68);
     patternCount = read16(bytes + 70);
-    speed = read16(bytes + 76);
-    tempo = read16(bytes + 78);
     if (channelCount == 0 || channelCount > MAX_CHANNELS) {
         return fail("channel count out of range");
     }

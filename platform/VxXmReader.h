@@ -40,8 +40,6 @@ public:
     unsigned getPatternCount() const { return patternCount; }
     unsigned getOrderCount() const { return orderCount; }
     unsigned getRestartPosition() const { return restartPosition; }
-    unsigned getSpeed() const { return speed; }
-    unsigned getTempo() const { return tempo; }
     // Pattern played at an order; 0xFFFF beyond the order count.
     unsigned getOrder(unsigned index) const;
     // Rows the pattern declares; 0 for a pattern the file does not hold.
@@ -63,8 +61,6 @@ private:
     unsigned patternCount = 0;
     unsigned orderCount = 0;
     unsigned restartPosition = 0;
-    unsigned speed = 0;
-    unsigned tempo = 0;
     uint8_t orders[MAX_ORDERS] = {};
     std::vector<uint16_t> rowCounts;
     std::vector<VxXmSync> syncs;

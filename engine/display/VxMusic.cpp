@@ -77,8 +77,12 @@ bool VxMusic::open(IVxInputStream& stream)
     }
     const uint32_t size = stream.getSize();
     fileData.allocate(size);
-    if (size > 0 && (!fileData.getData() || stream.read(fileData.getData(), size) < size)) {
-        return gError->askContinue(MODULE, "Unable to read data from music file.");
+    if (size > 0) {
+        const uint32_t got = fileData.getData() ? stream.read(fileData.getData(), size) : 0;
+        if (got < size) {
+            gError->logError(MODULE, "Only %u of %u bytes could be read.", got, size);
+            return gError->askContinue(MODULE, "Unable to read data from music file.");
+        }
     }
     if (output.loadModule(fileData.getData(), size)) {
         channel = CHANNEL_MODULE;
@@ -88,8 +92,11 @@ bool VxMusic::open(IVxInputStream& stream)
         }
         return true;
     }
+    // Kept for the log, in case the file is no sound either.
+    char moduleError[256];
+    formatString(moduleError, sizeof moduleError, "%s", output.getError());
     if (!output.loadStream(fileData.getData(), size)) {
-        gError->logError(MODULE, "%s", output.getError());
+        gError->logError(MODULE, "As a module: %s. As a sound: %s.", moduleError, output.getError());
         return gError->askContinue(MODULE, "Unable to load music file as any known format.");
     }
     channel = CHANNEL_STREAM;

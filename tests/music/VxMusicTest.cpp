@@ -164,7 +164,14 @@ struct FailureCase {
     std::vector<uint8_t> bytes;
     uint32_t shortBy;
     const char* message;
+    const char* logged;    // the cause, in the log only
 };
+
+std::string readLog()
+{
+    const std::vector<uint8_t> bytes = readTestFile(static_cast<VxError*>(gError)->getLogPath());
+    return std::string(bytes.begin(), bytes.end());
+}
 
 class VxMusicFailures : public VxMusicTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -180,6 +187,9 @@ TEST_P(VxMusicFailures, ContinueKeepsWhatWasReachedAndAbortFails)
         std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         expectDialog(0, c.message);
+        const std::string log = readLog();
+        EXPECT_NE(log.find(std::string("Module: Music\r\n") + c.message), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         if (!answerContinue) {
             EXPECT_EQ(music, nullptr);
             continue;
@@ -196,11 +206,12 @@ TEST_P(VxMusicFailures, ContinueKeepsWhatWasReachedAndAbortFails)
 
 INSTANTIATE_TEST_SUITE_P(Files, VxMusicFailures,
     ::testing::Values(
-        FailureCase{"ShortRead", liveSong(), 100, "Unable to read data from music file."},
+        FailureCase{"ShortRead", liveSong(), 100, "Unable to read data from music file.", "bytes could be read."},
         FailureCase{"NeitherModuleNorSound", std::vector<uint8_t>(4000, 'z'), 0,
-            "Unable to load music file as any known format."},
-        FailureCase{"EmptyFile", {}, 0, "Unable to load music file as any known format."},
-        FailureCase{"ModuleWithoutReadableSyncs", writeMod(), 0, "Unable to set music channel synchronizer."}),
+            "Unable to load music file as any known format.", "As a module: not a module the replayer knows. As a sound: "},
+        FailureCase{"EmptyFile", {}, 0, "Unable to load music file as any known format.", "As a module: no module data."},
+        FailureCase{"ModuleWithoutReadableSyncs", writeMod(), 0, "Unable to set music channel synchronizer.",
+            "sync effects cannot be read: no XM signature"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VxMusicTest, WithoutChannelNothingPlays)
