@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -52,6 +53,12 @@ struct DeviceCase {
     const char* name;
     int device;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const DeviceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class VxAudioOutputLive : public ::testing::TestWithParam<DeviceCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -21,6 +22,12 @@ struct FlowCase {
     std::vector<TimedSync> syncs;
     unsigned ticks;          // length of the whole song
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const FlowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // Speed 3 at 125 BPM: three ticks of 882 frames a row.
 XmSong flowSong(std::vector<XmPattern> patterns, std::vector<uint8_t> orders)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -166,6 +167,12 @@ struct FailureCase {
     const char* message;
     const char* logged;    // the cause, in the log only
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::string readLog()
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,12 @@ struct StreamCase {
     int channels;
     int frames;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const StreamCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::vector<int16_t> renderAll(VxSoundStream& stream, uint32_t block)
 {

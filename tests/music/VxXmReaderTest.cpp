@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,12 @@ struct ReaderCase {
     XmSong song;
     std::vector<ExpectedSync> syncs;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ReaderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 XmSong songOf(std::vector<XmPattern> patterns, unsigned channels = 4)
 {
