@@ -24,7 +24,14 @@ bool vxOsInitVideo()
     // the screen saver is held off only while the display has the focus.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // The OpenGL driver stays loaded for the run: SDL would otherwise unload
+    // and reload it with every OpenGL window, which is slow and leaks inside
+    // drivers. Without OpenGL, windows without it still work.
+    SDL_GL_LoadLibrary(nullptr);
+    return true;
 }
 
 void vxOsPrepareGLAttributes()

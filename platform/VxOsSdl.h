@@ -1,6 +1,8 @@
 #pragma once
-// Start-up of the SDL subsystems the stand-ins share. Internal to the
-// platform layer.
+// Start-up of the SDL subsystems the stand-ins share, and their common
+// bookkeeping. Internal to the platform layer.
+
+#include <cstdint>
 
 // The event queue; true when it runs.
 bool vxOsInitEvents();
@@ -10,3 +12,10 @@ bool vxOsInitVideo();
 // The attributes every OpenGL window is created with: a compatibility
 // context, 8 bits per colour channel, a 16-bit depth buffer, double buffering.
 void vxOsPrepareGLAttributes();
+
+struct SDL_Window;
+// The SDL window behind a handle; null for message-only and unknown windows.
+SDL_Window* vxOsFindSdlWindow(uint32_t handle);
+// Records the reason of a failure for vxGetWindowError; always false.
+bool vxOsFail(const char* reason);
+bool vxOsFailWithSdl(const char* what);

@@ -42,14 +42,12 @@ WindowEntry* findEntry(VxWindowHandle window)
 
 bool fail(const char* reason)
 {
-    gLastError = reason;
-    return false;
+    return vxOsFail(reason);
 }
 
 bool failWithSdl(const char* what)
 {
-    gLastError = std::string(what) + ": " + SDL_GetError();
-    return false;
+    return vxOsFailWithSdl(what);
 }
 
 // Registers one event type with the registry lock held.
@@ -351,6 +349,24 @@ bool vxGetWindowRect(VxWindowHandle handle, VxRect& rect)
 const char* vxGetWindowError()
 {
     return gLastError.c_str();
+}
+
+bool vxOsFail(const char* reason)
+{
+    gLastError = reason;
+    return false;
+}
+
+bool vxOsFailWithSdl(const char* what)
+{
+    gLastError = std::string(what) + ": " + SDL_GetError();
+    return false;
+}
+
+SDL_Window* vxOsFindSdlWindow(uint32_t handle)
+{
+    const WindowEntry* entry = findEntry(handle);
+    return entry ? entry->window : nullptr;
 }
 
 intptr_t vxSendMessage(VxWindowHandle handle, unsigned message, uintptr_t wParam, intptr_t lParam)
