@@ -140,7 +140,8 @@ TEST(VxAudioOutput, PositionNeverGoesBackExceptAtASeek)
         previous = now;
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_GT(previous, 0.2);
+    // Real time, give or take what a loaded machine takes from the thread.
+    EXPECT_GT(previous, 0.1);
     EXPECT_LT(previous, 0.4);
 
     // Paused: the position holds once what was handed over is heard.

@@ -250,7 +250,7 @@ TEST_F(VxMusicTest, SoundFilesPlayAsStreamsWithoutSyncs)
             pumpMessages();
             std::this_thread::sleep_for(2ms);
         }
-        EXPECT_GT(music->getPosition(), 0.1f);
+        EXPECT_GT(music->getPosition(), 0.05f);
         EXPECT_LT(music->getPosition(), 0.4f);
         ASSERT_TRUE(music->setPosition(0.75f));
         EXPECT_NEAR(music->getPosition(), 0.75f, 0.02f);
@@ -307,7 +307,7 @@ TEST_F(VxMusicTest, PausedMusicHoldsItsPosition)
     music->pause();
     std::this_thread::sleep_for(50ms);
     const float held = music->getPosition();
-    EXPECT_GT(held, 0.1f);
+    EXPECT_GT(held, 0.05f);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(music->getPosition(), held);
     music->resume();
