@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* vxGetTempPath()
@@ -55,5 +59,264 @@ void vxCloseHandle(VxOsHandle handle)
 {
     if (handle != VX_INVALID_HANDLE) {
         close(handle);
+    }
+}
+
+namespace {
+
+constexpr uint64_t VX_FILE_LIMIT = 0xFFFFFFFFull;   // sizes are 32-bit
+
+// The program writes paths with backslashes; the system wants slashes.
+bool toNativePath(const char* path, char* native, size_t size)
+{
+    if (!path) {
+        errno = EINVAL;
+        return false;
+    }
+    const size_t length = strlen(path);
+    if (length >= size) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    for (size_t i = 0; i <= length; ++i) {
+        native[i] = path[i] == '\\' ? '/' : path[i];
+    }
+    return true;
+}
+
+void closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+} // namespace
+
+VxOsHandle vxOpenFile(const char* path, VxOsOpenMode mode)
+{
+    char native[PATH_MAX];
+    if (!toNativePath(path, native, sizeof native)) {
+        return VX_INVALID_HANDLE;
+    }
+    // Never O_TRUNC here: a file held by another writer must not be emptied
+    // before the lock says it may be.
+    const int flags = O_RDWR | O_CLOEXEC | (mode == VX_OPEN_CREATE_ALWAYS ? O_CREAT : 0);
+    const int fd = open(native, flags, 0666);
+    if (fd < 0) {
+        return VX_INVALID_HANDLE;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        closeKeepingErrno(fd);
+        return VX_INVALID_HANDLE;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return VX_INVALID_HANDLE;
+    }
+    // The read-only attribute: no write bit at all. Checked by hand because
+    // the superuser's open succeeds regardless.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        close(fd);
+        errno = EACCES;
+        return VX_INVALID_HANDLE;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        errno = EBUSY;
+        return VX_INVALID_HANDLE;
+    }
+    if (mode == VX_OPEN_CREATE_ALWAYS) {
+        if (ftruncate(fd, 0) != 0) {
+            closeKeepingErrno(fd);
+            return VX_INVALID_HANDLE;
+        }
+    } else if (static_cast<uint64_t>(info.st_size) > VX_FILE_LIMIT) {
+        close(fd);
+        errno = EFBIG;
+        return VX_INVALID_HANDLE;
+    }
+    return fd;
+}
+
+bool vxReadFile(VxOsHandle handle, void* buffer, uint32_t length, uint32_t& count)
+{
+    count = 0;
+    char* bytes = static_cast<char*>(buffer);
+    while (count < length) {
+        const ssize_t got = read(handle, bytes + count, length - count);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        count += static_cast<uint32_t>(got);
+    }
+    return true;
+}
+
+bool vxWriteFile(VxOsHandle handle, const void* buffer, uint32_t length, uint32_t& count)
+{
+    count = 0;
+    const off_t position = lseek(handle, 0, SEEK_CUR);
+    if (position < 0) {
+        return false;
+    }
+    if (static_cast<uint64_t>(position) + length > VX_FILE_LIMIT) {
+        errno = EFBIG;
+        return false;
+    }
+    if (!vxWriteAll(handle, buffer, length)) {
+        return false;
+    }
+    count = length;
+    return true;
+}
+
+bool vxSeekFile(VxOsHandle handle, uint32_t position)
+{
+    return lseek(handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+}
+
+bool vxGetFilePosition(VxOsHandle handle, uint32_t& position)
+{
+    const off_t at = lseek(handle, 0, SEEK_CUR);
+    if (at < 0 || static_cast<uint64_t>(at) > VX_FILE_LIMIT) {
+        position = 0;
+        return false;
+    }
+    position = static_cast<uint32_t>(at);
+    return true;
+}
+
+bool vxGetFileSize(VxOsHandle handle, uint32_t& size)
+{
+    struct stat info;
+    if (fstat(handle, &info) != 0 || static_cast<uint64_t>(info.st_size) > VX_FILE_LIMIT) {
+        size = 0;
+        return false;
+    }
+    size = static_cast<uint32_t>(info.st_size);
+    return true;
+}
+
+bool vxTruncateFile(VxOsHandle handle)
+{
+    const off_t at = lseek(handle, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(handle, at) == 0;
+}
+
+bool vxReplaceFile(VxOsHandle& handle, const char* path, const void* data, uint32_t size)
+{
+    char native[PATH_MAX];
+    if (!toNativePath(path, native, sizeof native)) {
+        return false;
+    }
+    // Replace what a symbolic link points to, not the link.
+    char target[PATH_MAX];
+    if (!realpath(native, target)) {
+        return false;
+    }
+    char temporary[PATH_MAX];
+    const int length = snprintf(temporary, sizeof temporary, "%s.XXXXXX", target);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const int fd = mkostemp(temporary, O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    const bool written = fstat(handle, &info) == 0
+        && fchmod(fd, info.st_mode & 07777) == 0
+        && flock(fd, LOCK_EX | LOCK_NB) == 0
+        && vxWriteAll(fd, data, size)
+        && fsync(fd) == 0
+        && rename(temporary, target) == 0;
+    if (!written) {
+        const int saved = errno;
+        close(fd);
+        unlink(temporary);
+        errno = saved;
+        return false;
+    }
+    close(handle);
+    handle = fd;
+    return true;
+}
+
+bool vxDeleteFile(const char* path)
+{
+    char native[PATH_MAX];
+    return toNativePath(path, native, sizeof native) && unlink(native) == 0;
+}
+
+bool vxCreateDirectory(const char* path)
+{
+    char native[PATH_MAX];
+    return toNativePath(path, native, sizeof native) && mkdir(native, 0777) == 0;
+}
+
+bool vxRemoveDirectory(const char* path)
+{
+    char native[PATH_MAX];
+    return toNativePath(path, native, sizeof native) && rmdir(native) == 0;
+}
+
+struct VxOsDirectory {
+    DIR* stream;
+};
+
+VxOsDirectory* vxOpenDirectory(const char* path)
+{
+    char native[PATH_MAX];
+    if (!toNativePath(path, native, sizeof native)) {
+        return nullptr;
+    }
+    DIR* stream = opendir(native);
+    if (!stream) {
+        return nullptr;
+    }
+    VxOsDirectory* directory = static_cast<VxOsDirectory*>(malloc(sizeof(VxOsDirectory)));
+    if (!directory) {
+        closedir(stream);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    directory->stream = stream;
+    return directory;
+}
+
+bool vxReadDirectory(VxOsDirectory* directory, VxOsDirectoryEntry& entry)
+{
+    const dirent* found = readdir(directory->stream);
+    if (!found) {
+        return false;
+    }
+    entry.name = found->d_name;
+    if (found->d_type == DT_DIR) {
+        entry.isDirectory = true;
+    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+        struct stat info;
+        entry.isDirectory = fstatat(dirfd(directory->stream), found->d_name, &info, 0) == 0
+            && S_ISDIR(info.st_mode);
+    } else {
+        entry.isDirectory = false;
+    }
+    return true;
+}
+
+void vxCloseDirectory(VxOsDirectory* directory)
+{
+    if (directory) {
+        closedir(directory->stream);
+        free(directory);
     }
 }

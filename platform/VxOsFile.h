@@ -19,3 +19,46 @@ VxOsHandle vxCreateTemporaryFile(const char* prefix, char* path, size_t pathSize
 // Writes all of buffer; false when the system refused part of it.
 bool vxWriteAll(VxOsHandle handle, const void* buffer, size_t length);
 void vxCloseHandle(VxOsHandle handle);
+
+// Stands in for kernel32's file, directory and enumeration calls. A backslash
+// in a path is a separator. Sizes and positions are 32-bit: a file of 4 GiB or
+// more is refused at open rather than misread.
+
+enum VxOsOpenMode {
+    VX_OPEN_CREATE_ALWAYS,   // created, or an existing file emptied
+    VX_OPEN_EXISTING,        // must exist
+};
+
+// Opens a regular file for reading and writing. A file that another handle of
+// this layer holds open cannot be opened again until that handle is closed
+// (advisory lock); a file without any write permission bit is refused, as a
+// read-only file is. Returns VX_INVALID_HANDLE on failure (errno says why).
+VxOsHandle vxOpenFile(const char* path, VxOsOpenMode mode);
+// Reads up to length bytes; count is what was read (0 at the end).
+bool vxReadFile(VxOsHandle handle, void* buffer, uint32_t length, uint32_t& count);
+// Writes all of buffer; refuses a write that would pass 4 GiB - 1.
+bool vxWriteFile(VxOsHandle handle, const void* buffer, uint32_t length, uint32_t& count);
+bool vxSeekFile(VxOsHandle handle, uint32_t position);
+bool vxGetFilePosition(VxOsHandle handle, uint32_t& position);
+bool vxGetFileSize(VxOsHandle handle, uint32_t& size);
+// The current position becomes the end of the file.
+bool vxTruncateFile(VxOsHandle handle);
+// Replaces the whole file behind handle by data: written to a temporary file
+// in the same folder, flushed, then renamed over path, so the old contents
+// stay intact until the new ones are complete. On success handle refers to the
+// new file (still locked), positioned at its end.
+bool vxReplaceFile(VxOsHandle& handle, const char* path, const void* data, uint32_t size);
+
+bool vxDeleteFile(const char* path);
+bool vxCreateDirectory(const char* path);
+bool vxRemoveDirectory(const char* path);   // must be empty
+
+// Directory enumeration; "." and ".." are reported like any other entry.
+struct VxOsDirectory;
+struct VxOsDirectoryEntry {
+    const char* name;      // valid until the next read or the close
+    bool isDirectory;      // symbolic links count as what they point to
+};
+VxOsDirectory* vxOpenDirectory(const char* path);
+bool vxReadDirectory(VxOsDirectory* directory, VxOsDirectoryEntry& entry);  // false at the end
+void vxCloseDirectory(VxOsDirectory* directory);

@@ -1,0 +1,239 @@
+#include "engine/storage/VxChunkStorage.h"
+
+#include "engine/storage/IVxStream.h"
+#include "engine/storage/VxAggregateStream.h"
+#include "engine/storage/VxDynamicBlockStream.h"
+#include "engine/storage/VxFileStream.h"
+
+#include <cstring>
+
+VxChunkStorage::VxChunkStorage() : root(nullptr)
+{
+}
+
+VxChunkStorage::~VxChunkStorage()
+{
+    close();
+}
+
+bool VxChunkStorage::attach(IVxStream* stream)
+{
+    close();
+    loadFailure = nullptr;
+    if (!stream) {
+        loadFailure = "no stream";
+        return false;
+    }
+    archive = stream;
+    const uint32_t size = stream->getSize();
+    if (size == 0) {
+        root.kind = CHUNK_ROOT;
+        return true;
+    }
+    // Parse from memory: the reader touches the file once, and a file
+    // stream would cost a system call per byte of every name.
+    VxDynamicBlockStream image(0);
+    image.allocate(size);
+    void* bytes = image.lock();
+    const bool loaded = bytes && stream->seek(0) && stream->read(bytes, size) == size;
+    image.unlock();
+    if (!loaded) {
+        loadFailure = "the archive could not be read";
+    } else if (!root.read(image)) {
+        loadFailure = "damaged chunk: a header, name, contents or children run past the end";
+    } else if (root.kind != CHUNK_ROOT) {
+        loadFailure = "the first chunk is not a root chunk";
+    }
+    if (loadFailure) {
+        root.clear();
+        delete archive;
+        archive = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool VxChunkStorage::close()
+{
+    if (!archive) {
+        return true;
+    }
+    bool saved = false;
+    const uint64_t total = root.getArchiveSize();
+    if (total <= UINT32_MAX) {
+        const uint32_t size = static_cast<uint32_t>(total);
+        VxDynamicBlockStream image(0);
+        image.allocate(size);
+        saved = image.getCapacity() == size && root.write(image) && image.getSize() == size;
+        if (saved) {
+            const void* bytes = image.lock();
+            VxFileStream* file = dynamic_cast<VxFileStream*>(archive);
+            if (file) {
+                saved = file->replaceContents(bytes, size);
+            } else {
+                saved = archive->seek(0) && archive->truncate() && archive->write(bytes, size) == size;
+            }
+            image.unlock();
+        }
+    }
+    root.clear();
+    delete archive;
+    archive = nullptr;
+    return saved;
+}
+
+IVxStorage* VxChunkStorage::createArchive(const char*)
+{
+    return nullptr;
+}
+
+IVxStorage* VxChunkStorage::openArchive(const char*)
+{
+    return nullptr;
+}
+
+bool VxChunkStorage::canHoldEntries(const VxChunkNode* node)
+{
+    return node && (node->kind == CHUNK_DIRECTORY || node->kind == CHUNK_ROOT);
+}
+
+VxChunkNode* VxChunkStorage::findChild(VxChunkNode& node, const char* name)
+{
+    const uint32_t hash = hashName(name, 0);
+    for (VxChunkNode* child = node.children.first; child; child = child->next) {
+        if (child->isNamed(name, hash)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+VxChunkNode* VxChunkStorage::resolvePath(const char*& path, bool leafWanted)
+{
+    if (!path) {
+        return nullptr;
+    }
+    VxChunkNode* node = &root;
+    VxString token;
+    while (strchr(path, '\\')) {
+        const char* rest = token.nextToken(path, "\\");
+        if (!rest) {
+            // Nothing but backslashes: the empty name in the current directory.
+            path += strlen(path);
+            break;
+        }
+        path = rest;
+        if (token.equals(".") || token.equals("..")) {
+            return nullptr;
+        }
+        VxChunkNode* child = findChild(*node, token.getData());
+        if (!child || child->kind != CHUNK_DIRECTORY) {
+            return nullptr;
+        }
+        node = child;
+    }
+    return leafWanted ? findChild(*node, path) : node;
+}
+
+VxChunkNode* VxChunkStorage::findDirectory(const char* path)
+{
+    if (path && path[0] == '\0') {
+        return &root;
+    }
+    VxChunkNode* node = resolvePath(path, true);
+    return (node && node->kind == CHUNK_DIRECTORY) ? node : nullptr;
+}
+
+bool VxChunkStorage::createDirectory(const char* path)
+{
+    VxChunkNode* parent = resolvePath(path, false);
+    if (!canHoldEntries(parent)) {
+        return false;
+    }
+    VxChunkNode* existing = findChild(*parent, path);
+    if (existing) {
+        return existing->kind == CHUNK_DIRECTORY;
+    }
+    VxChunkNode* node = new VxChunkNode(parent);
+    node->kind = CHUNK_DIRECTORY;
+    node->setName(path);
+    return true;
+}
+
+bool VxChunkStorage::removeDirectory(const char* path)
+{
+    VxChunkNode* node = resolvePath(path, true);
+    if (!node || node->kind != CHUNK_DIRECTORY || node->children.first) {
+        return false;
+    }
+    delete node;
+    return true;
+}
+
+bool VxChunkStorage::listChildren(const char* path, VxList<VxStringItem>& list, int32_t kind)
+{
+    VxChunkNode* directory = findDirectory(path);
+    if (!directory) {
+        return false;
+    }
+    for (VxChunkNode* child = directory->children.first; child; child = child->next) {
+        if (child->kind == kind) {
+            list.addFirst(new VxStringItem(child->name.getData()));
+        }
+    }
+    return true;
+}
+
+bool VxChunkStorage::listDirectories(const char* path, VxList<VxStringItem>& list)
+{
+    return listChildren(path, list, CHUNK_DIRECTORY);
+}
+
+bool VxChunkStorage::listFiles(const char* path, VxList<VxStringItem>& list)
+{
+    return listChildren(path, list, CHUNK_STREAM);
+}
+
+IVxStream* VxChunkStorage::createStream(const char* path)
+{
+    VxChunkNode* parent = resolvePath(path, false);
+    if (!canHoldEntries(parent)) {
+        return nullptr;
+    }
+    VxChunkNode* node = findChild(*parent, path);
+    if (node) {
+        if (node->kind != CHUNK_STREAM) {
+            return nullptr;
+        }
+        node->clear();
+    } else {
+        node = new VxChunkNode(parent);
+    }
+    node->kind = CHUNK_STREAM;
+    node->setName(path);
+    return createAggregateStream(node->stream);
+}
+
+IVxStream* VxChunkStorage::openStream(const char* path)
+{
+    VxChunkNode* node = resolvePath(path, true);
+    if (!node || node->kind != CHUNK_STREAM) {
+        return nullptr;
+    }
+    return createAggregateStream(node->stream);
+}
+
+bool VxChunkStorage::promptFileName(VxString&, bool)
+{
+    return false;
+}
+
+bool VxChunkStorage::deleteStream(const char* path)
+{
+    VxChunkNode* node = resolvePath(path, true);
+    if (!node || node->kind != CHUNK_STREAM) {
+        return false;
+    }
+    delete node;
+    return true;
+}
