@@ -116,6 +116,17 @@ bool DemoTolvin::update(float seconds)
     return true;
 }
 
+DemoPoint DemoTolvin::outlineVertex(unsigned i) const
+{
+    if (shapeCount == 0 || i >= pointCount) {
+        return DemoPoint{0.0f, 0.0f};
+    }
+    const DemoOutline& shape = shapes[target];
+    const DemoPoint& from = points[i];
+    const DemoPoint& to = shape.corners[lesser(i, shape.cornerCount - 1)];
+    return DemoPoint{(1.0f - morph) * from.x + morph * to.x, (1.0f - morph) * from.y + morph * to.y};
+}
+
 bool DemoTolvin::render()
 {
     if (!VxEffectObject::render()) {
@@ -132,13 +143,11 @@ bool DemoTolvin::render()
     glColor3f(1.0f, 1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
     glLineWidth(3.0f);
-    const DemoOutline& shape = shapes[target];
     const unsigned drawn = lesser(vertexCount, pointCount);
     glBegin(GL_LINE_LOOP);
     for (unsigned i = 0; i < drawn; ++i) {
-        const DemoPoint& from = points[i];
-        const DemoPoint& to = shape.corners[lesser(i, shape.cornerCount - 1)];
-        glVertex2f((1.0f - morph) * from.x + morph * to.x, (1.0f - morph) * from.y + morph * to.y);
+        const DemoPoint vertex = outlineVertex(i);
+        glVertex2f(vertex.x, vertex.y);
     }
     glEnd();
     glPopMatrix();

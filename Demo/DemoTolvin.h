@@ -24,6 +24,8 @@ public:
     bool setup();                 // the six shapes, a centre point to grow from; always true
     bool update(float seconds) override;
     bool render() override;
+    // Vertex i of the outline as drawn now; valid below vertexCount after setup.
+    DemoPoint outlineVertex(unsigned i) const;
 
     static constexpr unsigned SHAPE_COUNT = 6;
     static constexpr unsigned POINT_COUNT = 16;    // the most corners of any shape
