@@ -79,31 +79,45 @@ TEST_F(DemoShapesTest, UnknownKindsAreRefused)
     EXPECT_EQ(findShapeList(-1, &key, 1), 0u);
 }
 
-// The vertices a drawing produces, captured through GL feedback.
-std::vector<GLfloat> feedbackOf(void (*draw)())
+// The whole frame after drawing, read back.
+std::vector<unsigned char> frameOf(void (*draw)())
 {
-    std::vector<GLfloat> buffer(4096);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint used = glRenderMode(GL_RENDER);
-    buffer.resize(used > 0 ? static_cast<size_t>(used) : 0);
-    return buffer;
-}
-
-TEST_F(DemoShapesTest, BoxBoundsInAnyOrderDrawTheSameBox)
-{
+    testClear(0.0f, 0.0f, 0.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -5.0f);
     glRotatef(30.0f, 1.0f, 1.0f, 0.0f);
-    const std::vector<GLfloat> ordered = feedbackOf([] { drawBox(-1, 1, -1, 1, -1, 1, GL_QUADS); });
-    const std::vector<GLfloat> reversed = feedbackOf([] { drawBox(1, -1, 1, -1, 1, -1, GL_QUADS); });
-    const std::vector<GLfloat> other = feedbackOf([] { drawBox(-1, 1, -1, 1, -1, 0.5, GL_QUADS); });
-    EXPECT_FALSE(ordered.empty());
-    EXPECT_EQ(ordered, reversed);
-    EXPECT_NE(ordered, other);
+    glEnable(GL_CULL_FACE);      // front faces only: the winding must survive reordering too
+    glColor3f(1.0f, 1.0f, 1.0f);
+    draw();
+    glDisable(GL_CULL_FACE);
     glLoadIdentity();
+    std::vector<unsigned char> pixels(static_cast<size_t>(TEST_WIDTH) * TEST_HEIGHT * 4);
+    glReadPixels(0, 0, TEST_WIDTH, TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(DemoShapesTest, BoxBoundsInAnyOrderDrawTheSameBox)
+{
+    struct Case {
+        const char* name;
+        void (*ordered)();
+        void (*reversed)();
+    };
+    const Case cases[] = {
+        {"faces", [] { drawBox(-1, 1, -1, 1, -1, 1, GL_QUADS); }, [] { drawBox(1, -1, 1, -1, 1, -1, GL_QUADS); }},
+        {"outlines", [] { drawBox(-1, 1, -1, 1, -1, 1, GL_LINE_LOOP); },
+         [] { drawBox(1, -1, 1, -1, 1, -1, GL_LINE_LOOP); }},
+    };
+    const std::vector<unsigned char> empty = frameOf([] {});
+    const std::vector<unsigned char> smaller = frameOf([] { drawBox(-1, 1, -1, 1, -1, 0.5, GL_QUADS); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> ordered = frameOf(c.ordered);
+        EXPECT_NE(ordered, empty);
+        EXPECT_NE(ordered, smaller);
+        EXPECT_EQ(frameOf(c.reversed), ordered);
+    }
 }
 
 TEST_F(DemoShapesTest, SolidCubeFacesOutwardsAndFillsItsSize)

@@ -4,6 +4,7 @@
 
 #include <GL/glu.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,27 @@ namespace {
 SDL_Window* gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
 bool gTried = false;
+
+// Closes the context and the window before the process ends, so that the
+// driver's threads are gone before the leak check runs. The driver itself
+// stays loaded.
+class TestGLEnvironment : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (gContext) {
+            SDL_GL_MakeCurrent(gWindow, nullptr);
+            SDL_GL_DeleteContext(gContext);
+            gContext = nullptr;
+        }
+        if (gWindow) {
+            SDL_DestroyWindow(gWindow);
+            gWindow = nullptr;
+        }
+    }
+};
+
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new TestGLEnvironment);
 
 uint8_t toByte(float v)
 {
@@ -33,6 +55,8 @@ bool testOpenGL()
         fprintf(stderr, "SDL video: %s\n", SDL_GetError());
         return false;
     }
+    // Loaded for the whole run: unloading the driver with the window leaks inside it.
+    SDL_GL_LoadLibrary(nullptr);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
