@@ -57,3 +57,74 @@ int TestListener::count(int code) const
     }
     return n;
 }
+
+TestSystem::TestSystem() : VxServerObject(ID_SYSTEM)
+{
+    gServer->registerObject(this);
+}
+
+bool TestSystem::run()
+{
+    if (running) {
+        return false;
+    }
+    running = true;
+    stopRequested = false;
+    frames = 0;
+    do {
+        if (script) {
+            for (unsigned char value : script(frames)) {
+                gServer->send(MSG_MUSIC_SYNC, ID_ALL, ID_MUSIC, &value);
+            }
+        }
+        float seconds = frameTime;
+        send(MSG_UPDATE, ID_ALL, &seconds);
+        if (displayOpen) {
+            send(MSG_RENDER, ID_ALL, nullptr);
+        }
+        if (afterFrame) {
+            afterFrame(frames);
+        }
+        ++frames;
+    } while (!stopRequested && frames < 10000);
+    running = false;
+    stopRequested = false;
+    return true;
+}
+
+bool TestSystem::openDisplay(int width, int height)
+{
+    calls.push_back("openDisplay " + std::to_string(width) + "x" + std::to_string(height));
+    displayOpen = !refuseDisplay;
+    return displayOpen;
+}
+
+void TestSystem::closeDisplay()
+{
+    calls.push_back("closeDisplay");
+    // Sent while the display, and so its context, still exists.
+    send(MSG_DISPLAY_CLOSING, ID_ALL, nullptr);
+    displayOpen = false;
+}
+
+bool TestSystem::openMusic(const char* name)
+{
+    calls.push_back(std::string("openMusic ") + name);
+    musicOpen = !refuseMusic;
+    return musicOpen;
+}
+
+void TestSystem::closeMusic()
+{
+    calls.push_back("closeMusic");
+    send(MSG_MUSIC_CLOSING, ID_ALL, nullptr);
+    musicOpen = false;
+}
+
+bool TestSystem::receive(const VxMessage& message)
+{
+    if (message.code == MSG_QUIT) {
+        requestStop();
+    }
+    return true;
+}

@@ -64,30 +64,53 @@ public:
     int stops = 0;
 };
 
-// Hands out its display and music; counts stop requests. The frame loop is
-// not run here.
-class TestSystem : public IVxSystem {
+// Opens, closes and hands out its display and music, and runs frames like
+// the engine's frame loop: each frame first delivers the sync values the
+// script gives for it (as the music window does while messages are pumped),
+// then broadcasts MSG_UPDATE and, with a display, MSG_RENDER. A stop request
+// or a MSG_QUIT ends the loop after the current frame. Registered under
+// ID_SYSTEM.
+class TestSystem : public IVxSystem, public VxServerObject {
 public:
-    bool run() override { return false; }
-    void requestStop() override { ++stopRequests; }
+    TestSystem();
+    bool run() override;
+    void requestStop() override
+    {
+        ++stopRequests;
+        stopRequested = true;
+    }
     void pause() override {}
     void resume() override {}
-    bool openDisplay(int, int) override { return true; }
-    void closeDisplay() override {}
-    bool openMusic(const char*) override { return true; }
-    void closeMusic() override {}
-    bool isRunning() override { return false; }
+    bool openDisplay(int width, int height) override;
+    void closeDisplay() override;
+    bool openMusic(const char* name) override;
+    void closeMusic() override;
+    bool isRunning() override { return running; }
     bool isPaused() override { return false; }
     float getTime() override { return 0.0f; }
     float getFrameTime() override { return frameTime; }
     void setTime(float) override {}
-    IVxDisplay* getDisplay() override { return &display; }
-    IVxMusic* getMusic() override { return &music; }
+    IVxDisplay* getDisplay() override { return displayOpen ? &display : nullptr; }
+    IVxMusic* getMusic() override { return musicOpen ? &music : nullptr; }
+    bool receive(const VxMessage& message) override;
 
     TestDisplay display;
     TestMusic music;
+    bool displayOpen = true;
+    bool musicOpen = true;
+    bool refuseMusic = false;
+    bool refuseDisplay = false;
     int stopRequests = 0;
     float frameTime = 0.0f;
+    int frames = 0;                          // frames run by the last run
+    std::vector<std::string> calls;          // opens and closes, in order
+    // Sync values for frame n (0 first); may also look at the scene.
+    std::vector<unsigned char> (*script)(int frame) = nullptr;
+    void (*afterFrame)(int frame) = nullptr;
+
+private:
+    bool running = false;
+    bool stopRequested = false;
 };
 
 // Registers with the server and keeps every message it receives.
