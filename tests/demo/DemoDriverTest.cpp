@@ -628,26 +628,43 @@ TEST_F(DemoDriverTest, ClosingTheDisplayReleasesGraphicsWhileTheContextIsCurrent
     }
     frame();
     const GLuint prismLists = demo->prism->lists;
-    const GLuint firstTexture = demo->textures[0];
+    const std::vector<GLuint> oldNames(demo->textures, demo->textures + demo->textureCount);
     ASSERT_GT(countShapeLists(SHAPE_SOLID_SPHERE) + countShapeLists(SHAPE_SOLID_CUBE), 0u);
     gServer->send(MSG_DISPLAY_CLOSING, ID_ALL, ID_SYSTEM, nullptr);
     EXPECT_EQ(demo->textures, nullptr);
     EXPECT_EQ(demo->textureCount, 0u);
     EXPECT_EQ(demo->prism, nullptr);
     EXPECT_EQ(demo->blobs, nullptr);
+    EXPECT_EQ(demo->words, nullptr);
     EXPECT_EQ(demo->fennochCard.portrait, nullptr);
-    EXPECT_FALSE(glIsTexture(firstTexture));
+    for (GLuint name : oldNames) {
+        EXPECT_FALSE(glIsTexture(name));
+    }
     EXPECT_FALSE(glIsList(prismLists));
     EXPECT_EQ(countShapeLists(SHAPE_SOLID_SPHERE), 0u);
     EXPECT_EQ(countShapeLists(SHAPE_SOLID_CUBE), 0u);
     EXPECT_EQ(gServer->findObject(demo->VxServerObject::id), demo) << "the driver stays registered";
-    // After the display has gone the destructor makes no GL call; a GL
-    // error here would show it touching objects of a context that is gone.
-    while (glGetError() != GL_NO_ERROR) {
+
+    // Objects made again under the names the driver had must survive its
+    // destructor: it may not delete them a second time.
+    for (GLuint name : oldNames) {
+        glBindTexture(GL_TEXTURE_2D, name);     // binding an unused name creates it
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLuint k = 0; k < 3; ++k) {
+        glNewList(prismLists + k, GL_COMPILE);
+        glEndList();
     }
     delete demo;
     demo = nullptr;
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (GLuint name : oldNames) {
+        EXPECT_TRUE(glIsTexture(name)) << "texture " << name;
+    }
+    for (GLuint k = 0; k < 3; ++k) {
+        EXPECT_TRUE(glIsList(prismLists + k));
+    }
+    glDeleteTextures(static_cast<GLsizei>(oldNames.size()), oldNames.data());
+    glDeleteLists(prismLists, 3);
 }
 
 TEST_F(DemoDriverTest, AFailedSceneEndsTheShowAndTheServerDeletesTheDriverOnce)
