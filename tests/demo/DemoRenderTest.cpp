@@ -4,6 +4,9 @@
 
 #include "Demo/DemoImage.h"
 #include "Demo/DemoLocks.h"
+#include "Demo/DemoQuenvar.h"
+#include "Demo/DemoRandom.h"
+#include "Demo/DemoStars.h"
 #include "Demo/DemoTolvin.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +208,67 @@ TEST_F(DemoRenderTest, OutlineIsWhiteAndFollowsTheShape)
             << "off the outline at " << p[0] << ", " << p[1];
     }
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the depth test comes back";
+}
+
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(TEST_WIDTH) * TEST_HEIGHT * 4);
+    glReadPixels(0, 0, TEST_WIDTH, TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+size_t countDifferent(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) {
+        different += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ? 1 : 0;
+    }
+    return different;
+}
+
+TEST_F(DemoRenderTest, EmblemFacesTheViewerAndTurnsOnceIn3Point6Seconds)
+{
+    const TestPixel orange = testColourF(1.0f, 0.526f, 0.02f);
+    const TestPixel darkGreen = testColourF(0.0f, 0.407f, 0.22f);
+    auto drawAt = [](float seconds) {
+        testClear(1.0f, 0.526f, 0.02f);
+        DemoQuenvar emblem;
+        EXPECT_TRUE(emblem.update(seconds));
+        EXPECT_TRUE(emblem.render());
+        return readFrame();
+    };
+    const std::vector<unsigned char> start = drawAt(0.0f);
+    // Seen along z: the front of the outer frame 13 units away nearly fills
+    // the height; its top and bottom bars cross the middle column.
+    EXPECT_TRUE(testNear(testReadUnit(0.5f, 0.08f), darkGreen)) << "top bar";
+    EXPECT_TRUE(testNear(testReadUnit(0.5f, 0.92f), darkGreen)) << "bottom bar";
+    EXPECT_TRUE(testNear(testReadUnit(0.5f, 0.02f), orange)) << "above the frame";
+    EXPECT_TRUE(testNear(testReadUnit(0.5f, 0.5f), orange)) << "through the middle";
+    EXPECT_TRUE(testNear(testReadUnit(0.05f, 0.5f), orange)) << "beside the frame";
+    const size_t total = static_cast<size_t>(TEST_WIDTH) * TEST_HEIGHT;
+    EXPECT_LT(countDifferent(drawAt(3.6f), start), total / 1000) << "one full turn";
+    EXPECT_GT(countDifferent(drawAt(0.9f), start), total / 20) << "a quarter turn";
+}
+
+TEST_F(DemoRenderTest, StarsAreOrangeSpritesAtTheirPoints)
+{
+    const GLuint dot = keep(testMakeSolidTexture(0xFFFFFFFF));
+    demoSeedRandom(99);
+    DemoStars stars(dot);
+    ASSERT_TRUE(stars.setup());
+    for (int advances = 0; advances < 3; ++advances) {
+        SCOPED_TRACE(testing::Message() << advances << " advances");
+        testClear(0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(stars.render());
+        for (unsigned i = 0; i < stars.visible; ++i) {
+            EXPECT_TRUE(testNear(testReadUnit(stars.points[i][0], stars.points[i][1]),
+                                 testColourF(1.0f, 0.526f, 0.02f)))
+                << "star " << i;
+        }
+        stars.advance();
+    }
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 } // namespace
