@@ -111,6 +111,8 @@ const std::vector<StringCase>& stringCases()
         {"reserve without buffer gives empty text", [](VxString& s) { s.reserve(4); }, {true, 4, std::string("\0", 1)}},
         {"append without buffer assigns", [](VxString& s) { s.append("xyz"); }, {true, 4, std::string("xyz\0", 4)}},
         {"append grows to the sum", [](VxString& s) { s.assign("abc"); s.append("de"); }, {true, 6, std::string("abcde\0", 6)}},
+        {"append of its own text survives the growth",
+         [](VxString& s) { s.assign("abc"); s.append(s.getData() + 1); }, {true, 6, std::string("abcbc\0", 6)}},
         {"append to a cut text", [](VxString& s) { s.assign("abcdef"); s.reserve(3); s.append("Z"); },
          {true, 7, std::string("abZ\0", 4)}},
         {"reset 0 releases", [](VxString& s) { s.assign("abc"); s.reset(0); }, {false, 0, ""}},
