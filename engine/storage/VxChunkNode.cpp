@@ -60,6 +60,21 @@ bool walkPreOrder(const VxChunkNode* root, Visit visit)
     }
 }
 
+// Links item behind last (null: as the first) in O(1). The list's own
+// addLast walks the list, which makes reading n siblings cost n squared.
+void linkBehind(VxList<VxChunkNode>& list, VxChunkNode* last, VxChunkNode* item)
+{
+    item->list = &list;
+    item->prev = last;
+    item->next = nullptr;
+    if (last) {
+        last->next = item;
+    } else {
+        list.first = item;
+    }
+    list.count++;
+}
+
 } // namespace
 
 VxChunkNode::VxChunkNode(VxChunkNode* parent)
@@ -161,6 +176,7 @@ bool VxChunkNode::read(IVxInputStream& in)
     struct Level {
         VxChunkNode* node;
         uint32_t childrenLeft;
+        VxChunkNode* lastChild;
     };
     std::vector<Level> open;
     // Every announced child still to come needs at least a header, so the
@@ -179,7 +195,7 @@ bool VxChunkNode::read(IVxInputStream& in)
                 clear();
                 return false;
             }
-            open.push_back(Level{node, childCount});
+            open.push_back(Level{node, childCount, nullptr});
         }
         while (!open.empty() && open.back().childrenLeft == 0) {
             open.pop_back();
@@ -190,7 +206,9 @@ bool VxChunkNode::read(IVxInputStream& in)
         Level& level = open.back();
         level.childrenLeft--;
         promised--;
-        node = new VxChunkNode(level.node);
+        node = new VxChunkNode(nullptr);
+        linkBehind(level.node->children, level.lastChild, node);
+        level.lastChild = node;
         if (!node->readChunk(in, childCount)) {
             clear();
             return false;

@@ -177,7 +177,8 @@ bool VxChunkStorage::listChildren(const char* path, VxList<VxStringItem>& list, 
         return false;
     }
     for (VxChunkNode* child = directory->children.first; child; child = child->next) {
-        if (child->kind == kind) {
+        // An unnamed entry can't be reached by any path, so it isn't listed.
+        if (child->kind == kind && child->name.getData()) {
             list.addFirst(new VxStringItem(child->name.getData()));
         }
     }

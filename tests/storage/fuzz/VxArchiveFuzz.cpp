@@ -1,0 +1,100 @@
+// Feeds arbitrary bytes to the archive reader. Beyond not crashing, leaking
+// or allocating without bound: a refused archive stays untouched, an accepted
+// one is walked, and what it writes back loads and writes back identically.
+#include "engine/storage/IVxStream.h"
+#include "engine/storage/VxAggregateStream.h"
+#include "engine/storage/VxChunkStorage.h"
+#include "engine/storage/VxDynamicBlockStream.h"
+#include "engine/storage/VxString.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string contentsOf(VxDynamicBlockStream& stream)
+{
+    const char* bytes = static_cast<const char*>(stream.lock());
+    std::string result = bytes ? std::string(bytes, stream.getSize()) : std::string();
+    stream.unlock();
+    return result;
+}
+
+void check(bool condition)
+{
+    if (!condition) {
+        abort();
+    }
+}
+
+// Opens every stream and lists every directory, a few levels deep.
+void walk(VxChunkStorage& storage, const std::string& path, int depth)
+{
+    if (depth > 8) {
+        return;
+    }
+    VxList<VxStringItem> directories;
+    VxList<VxStringItem> files;
+    // The top level always lists; a deeper name may be shadowed by an
+    // earlier sibling that differs only in case, or be "." or "..".
+    const bool listed = storage.listDirectories(path.c_str(), directories);
+    check(storage.listFiles(path.c_str(), files) == listed);
+    check(listed || depth > 0);
+    for (VxStringItem* item = files.first; item; item = item->next) {
+        check(item->getData() != nullptr);
+        const std::string child = path.empty() ? item->getData() : path + "\\" + item->getData();
+        IVxStream* stream = storage.openStream(child.c_str());
+        if (stream) {
+            char byte;
+            stream->read(&byte, 1);
+            stream->seek(0);
+            delete stream;
+        }
+    }
+    for (VxStringItem* item = directories.first; item; item = item->next) {
+        check(item->getData() != nullptr);
+        const std::string child = path.empty() ? item->getData() : path + "\\" + item->getData();
+        if (!strchr(item->getData(), '\\')) {
+            walk(storage, child, depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    VxDynamicBlockStream file(0);
+    if (size > 0) {
+        file.write(data, static_cast<uint32_t>(size));
+    }
+    std::string written;
+    bool addedOne = false;
+    {
+        VxChunkStorage storage;
+        if (!storage.attach(createAggregateStream(&file))) {
+            check(contentsOf(file) == input);
+            return 0;
+        }
+        walk(storage, "", 0);
+        IVxStream* added = storage.createStream("fuzz-added");
+        if (added) {
+            addedOne = true;
+            added->write("new", 3);
+            delete added;
+        }
+        check(storage.close());
+        written = contentsOf(file);
+    }
+    VxChunkStorage again;
+    check(again.attach(createAggregateStream(&file)));
+    IVxStream* added = again.openStream("FUZZ-ADDED");
+    check((added != nullptr) == addedOne);
+    delete added;
+    check(again.close());
+    check(contentsOf(file) == written);
+    return 0;
+}

@@ -1,0 +1,9 @@
+// vxpack: ships a folder tree as one chunk archive and back.
+#include "tools/vxpack/VxPack.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    return runVxpack(argc, argv, stdout, stderr);
+}
