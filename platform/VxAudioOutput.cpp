@@ -59,6 +59,7 @@ struct VxAudioOutput::State : IVxSyncSink {
 
     bool open = false;
     bool silent = false;
+    VxManualAudio* manual = nullptr;   // the device, when a manual one plays
     bool sdlStarted = false;
     SDL_AudioDeviceID device = 0;
     std::thread silentThread;
@@ -101,7 +102,12 @@ struct VxAudioOutput::State : IVxSyncSink {
     void clearTimeline(uint64_t channelFrame);
     void runSyncs();
     void runSilent();
+    void postDue(std::unique_lock<std::mutex>& lock);
 };
+
+namespace {
+VxManualAudio* gManualAudio = nullptr;
+} // namespace
 
 void VxAudioOutput::State::mix(int16_t* out, uint32_t frames)
 {
@@ -149,6 +155,9 @@ int64_t VxAudioOutput::State::heard(Clock::time_point now) const
     if (!running) {
         return frozenHeard;
     }
+    if (manual) {
+        return static_cast<int64_t>(deviceFrames);
+    }
     const double elapsed = std::chrono::duration<double>(now - clockTime).count() * VX_AUDIO_RATE;
     const int64_t into = static_cast<int64_t>(std::min<double>(std::max(elapsed, 0.0), clockLength));
     return static_cast<int64_t>(clockFrames) + into - static_cast<int64_t>(latency);
@@ -177,6 +186,22 @@ void VxAudioOutput::State::clearTimeline(uint64_t channelFrame)
     floorChannel = channelFrame;
     pendingHead = 0;
     pendingCount = 0;
+}
+
+// The manual device's dispatch: every sync played by now, on this thread.
+void VxAudioOutput::State::postDue(std::unique_lock<std::mutex>& lock)
+{
+    while (pendingCount > 0 && heard(Clock::now()) >= static_cast<int64_t>(pending[pendingHead].device)) {
+        const Pending next = pending[pendingHead];
+        pendingHead = (pendingHead + 1) % PENDING_CAPACITY;
+        --pendingCount;
+        IVxSyncTarget* to = target;
+        lock.unlock();
+        if (to) {
+            to->postSync(next.value);
+        }
+        lock.lock();
+    }
 }
 
 void VxAudioOutput::State::runSyncs()
@@ -259,7 +284,16 @@ bool VxAudioOutput::open(int device, IVxSyncTarget* target)
     close();
     State& s = *state;
     s.error.clear();
-    if (device == DEFAULT_DEVICE) {
+    if (device == DEFAULT_DEVICE && gManualAudio) {
+        if (gManualAudio->state) {
+            s.error = "the manual audio device plays another output";
+            return false;
+        }
+        s.manual = gManualAudio;
+        s.manual->state = &s;
+        s.latency = 0;
+        s.silentBuffer.assign(2 * static_cast<size_t>(BUFFER_FRAMES), 0);
+    } else if (device == DEFAULT_DEVICE) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             s.error = std::string("no audio output: ") + SDL_GetError();
             return false;
@@ -296,6 +330,9 @@ bool VxAudioOutput::open(int device, IVxSyncTarget* target)
     s.target = target;
     s.quit = false;
     s.open = true;
+    if (s.manual) {
+        return true;
+    }
     s.syncThread = std::thread([&s] { s.runSyncs(); });
     if (s.silent) {
         s.silentThread = std::thread([&s] { s.runSilent(); });
@@ -329,6 +366,11 @@ void VxAudioOutput::close()
         s.syncThread.join();
     }
     freeChannel();
+    if (s.manual) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.manual->state = nullptr;
+        s.manual = nullptr;
+    }
     s.open = false;
     s.silent = false;
     s.target = nullptr;
@@ -519,4 +561,61 @@ uint32_t VxAudioOutput::getLatencyFrames() const
 {
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->latency;
+}
+
+VxManualAudio::~VxManualAudio()
+{
+    if (gManualAudio == this) {
+        gManualAudio = nullptr;
+    }
+}
+
+void VxManualAudio::install(VxManualAudio* device)
+{
+    gManualAudio = device;
+}
+
+VxManualAudio* VxManualAudio::getInstalled()
+{
+    return gManualAudio;
+}
+
+uint64_t VxManualAudio::advance(uint64_t frames, int16_t* out)
+{
+    VxAudioOutput::State* s = state;
+    if (!s) {
+        if (out) {
+            memset(out, 0, frames * 2 * sizeof(int16_t));
+        }
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (!s->running) {
+            if (out) {
+                memset(out, 0, frames * 2 * sizeof(int16_t));
+            }
+            return 0;
+        }
+    }
+    uint64_t done = 0;
+    while (done < frames) {
+        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(frames - done, VxAudioOutput::BUFFER_FRAMES));
+        int16_t* block = out ? out + 2 * done : s->silentBuffer.data();
+        s->mix(block, count);
+        done += count;
+    }
+    std::unique_lock<std::mutex> lock(s->mutex);
+    s->postDue(lock);
+    return done;
+}
+
+uint64_t VxManualAudio::getFrames()
+{
+    VxAudioOutput::State* s = state;
+    if (!s) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(s->mutex);
+    return s->deviceFrames;
 }

@@ -75,5 +75,38 @@ public:
     struct State;
 
 private:
+    friend class VxManualAudio;
     State* state;
+};
+
+// Stands in for the sound card in offline runs. While one is installed, the
+// system output (DEFAULT_DEVICE) of every VxAudioOutput opened is this device
+// instead: it plays only when advanced, on the caller's thread, and each sync
+// whose frame has been played by then reaches its target before advance
+// returns, so that a run on virtual time sees its syncs on the same frames
+// every time. Use: install it, let the program open its music, and advance it
+// by one video frame's worth of audio after each frame is presented.
+class VxManualAudio {
+public:
+    VxManualAudio() = default;
+    ~VxManualAudio();   // uninstalls itself
+    VxManualAudio(const VxManualAudio&) = delete;
+    VxManualAudio& operator=(const VxManualAudio&) = delete;
+
+    // Installs this device; null restores the sound card. Only before the
+    // outputs that are to use it open.
+    static void install(VxManualAudio* device);
+    static VxManualAudio* getInstalled();
+
+    // Plays frames frames of the output using this device (silence while it
+    // is stopped or none is open), writing them interleaved to out when out
+    // is given (room for frames stereo frames). Returns the frames the device
+    // took: 0 while it is stopped or closed.
+    uint64_t advance(uint64_t frames, int16_t* out);
+    // Frames the device has taken since its output opened.
+    uint64_t getFrames();
+
+private:
+    friend class VxAudioOutput;
+    VxAudioOutput::State* state = nullptr;   // the output on this device, or null
 };

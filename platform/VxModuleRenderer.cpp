@@ -116,12 +116,6 @@ bool VxModuleRenderer::playTick(IVxSyncSink* sink)
         }
         const uint32_t rowStartMs = timeMs;
         timeMs = info.time > 0 ? static_cast<uint32_t>(info.time) : timeMs;
-        if (info.buffer_size <= 0 || !info.buffer) {
-            continue;
-        }
-        tick = static_cast<const int16_t*>(info.buffer);
-        tickFrames = static_cast<uint32_t>(info.buffer_size) / (2 * sizeof(int16_t));
-        tickUsed = 0;
         // Frame 0 is the first tick of a row entered anew; a pattern delay
         // counts its ticks on without entering the row again.
         if (sink && syncMapRead && info.frame == 0) {
@@ -133,7 +127,14 @@ bool VxModuleRenderer::playTick(IVxSyncSink* sink)
                     row[i].pattern, row[i].row, row[i].channel, row[i].value});
             }
         }
-        return tickFrames > 0;
+        tickFrames = info.buffer && info.buffer_size > 0
+            ? static_cast<uint32_t>(info.buffer_size) / (2 * sizeof(int16_t)) : 0;
+        if (tickFrames == 0) {
+            continue;
+        }
+        tick = static_cast<const int16_t*>(info.buffer);
+        tickUsed = 0;
+        return true;
     }
     ended = true;
     tick = nullptr;

@@ -355,3 +355,55 @@ TEST_F(VxMusicTest, SyncMessageWithValueFiveReachesEveryObject)
 }
 
 } // namespace
+
+namespace {
+
+// Offline runs: a manual device advanced one 60 Hz video frame at a time
+// posts each sync before the pump of the first frame at or after its row.
+TEST_F(VxMusicTest, ManualDeviceDeliversSyncsOnTheSameFramesEveryRun)
+{
+    const std::vector<uint8_t> song = liveSong();
+    VxRendered offline;
+    ASSERT_TRUE(renderModule(song, offline));
+    constexpr uint64_t FRAME = 735;   // 44,100 / 60
+    std::vector<std::vector<uint64_t>> runs;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        VxManualAudio device;
+        VxManualAudio::install(&device);
+        VxTestMemoryStream stream(song);
+        std::unique_ptr<VxMusic> music(static_cast<VxMusic*>(VxMusic::create(stream)));
+        ASSERT_NE(music, nullptr);
+        EXPECT_FALSE(music->isSilent());
+        EXPECT_EQ(device.advance(FRAME, nullptr), 0u) << "a stopped device takes nothing";
+        music->play();
+        listener->arrivals.clear();
+        std::vector<uint64_t> videoFrames;
+        std::vector<int16_t> audio;
+        std::vector<int16_t> block(2 * FRAME);
+        for (uint64_t frame = 1; listener->arrivals.size() < offline.syncs.size() && frame < 200; ++frame) {
+            ASSERT_EQ(device.advance(FRAME, block.data()), FRAME);
+            audio.insert(audio.end(), block.begin(), block.end());
+            const size_t before = listener->arrivals.size();
+            pumpMessages();
+            videoFrames.insert(videoFrames.end(), listener->arrivals.size() - before, frame);
+        }
+        ASSERT_EQ(listener->arrivals.size(), offline.syncs.size());
+        for (size_t i = 0; i < offline.syncs.size(); ++i) {
+            SCOPED_TRACE("sync " + std::to_string(i));
+            EXPECT_EQ(listener->arrivals[i].value, offline.syncs[i].value);
+            // The first video frame whose audio reaches the row's first frame.
+            EXPECT_EQ(videoFrames[i], (offline.syncs[i].frame + FRAME - 1) / FRAME + (offline.syncs[i].frame == 0 ? 1 : 0));
+        }
+        // What the device played is the offline render, frame for frame.
+        ASSERT_LE(audio.size(), offline.frames.size());
+        EXPECT_TRUE(std::equal(audio.begin(), audio.end(), offline.frames.begin()));
+        runs.push_back(videoFrames);
+        music.reset();
+        EXPECT_EQ(device.getFrames(), 0u);
+        VxManualAudio::install(nullptr);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+} // namespace
