@@ -13,6 +13,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxSetup.h"
 #include "music/VxXmWriter.h"
+#include "platform/VxAudioOutput.h"
 #include "platform/VxOsDialogs.h"
 #include "platform/VxOsOffline.h"
 #include "support/VxTestSupport.h"
@@ -27,12 +28,19 @@
 namespace {
 
 constexpr int NO = 7;   // the full-screen question's No: a window
+constexpr unsigned FPS = 50;
+constexpr uint64_t AUDIO_FRAMES_PER_FRAME = 44100 / FPS;
+constexpr int FRAMES_PER_ROW = 3 * 882 / AUDIO_FRAMES_PER_FRAME;   // speed 3 at 125 BPM
 
-// Remembers the centre and the top left pixel of every frame, and the title.
+// Remembers the centre and the top left pixel of every frame, and the
+// title; moves the music on by one frame's worth when given a device.
 class FrameLog : public IVxFrameSink {
 public:
     void onFrame(const uint8_t* rgb, int width, int height, uint64_t) override
     {
+        if (audio) {
+            audio->advance(AUDIO_FRAMES_PER_FRAME, nullptr);
+        }
         const size_t centre = (static_cast<size_t>(height / 2) * width + width / 2) * 3;
         centres.push_back(TestPixel{rgb[centre], rgb[centre + 1], rgb[centre + 2], 255});
         corners.push_back(TestPixel{rgb[0], rgb[1], rgb[2], 255});
@@ -45,6 +53,7 @@ public:
     std::vector<TestPixel> corners;
     std::vector<int> sizes;
     std::string title;
+    VxManualAudio* audio = nullptr;
 };
 
 std::string fileOf(const char* assetName)
@@ -111,24 +120,43 @@ protected:
 TEST_F(DemoShowTest, TheMusicScriptsTheShowToItsEnd)
 {
     writePictures(nullptr);
-    // Blobs on green, the full-screen picture over them, then the end.
+    // Blobs on green, the full-screen picture over them, then the end; one
+    // command every four rows.
     writeMusic({7, 3, 0});
     dialogs.answerButton(NO);
-    ASSERT_TRUE(offline.start(50, &frames, &dialogs));
+    VxManualAudio audio;
+    VxManualAudio::install(&audio);
+    frames.audio = &audio;
+    ASSERT_TRUE(offline.start(FPS, &frames, &dialogs));
     EXPECT_EQ(vxRunProgram(""), 0);
+    VxManualAudio::install(nullptr);
     ASSERT_EQ(dialogs.shown.size(), 1u) << "only the full-screen question";
     EXPECT_EQ(frames.title, "orimund");
     ASSERT_FALSE(frames.centres.empty());
     EXPECT_EQ(frames.sizes.front(), 640 * 10000 + 480);
+
     const TestPixel green = testColourF(0.22f, 0.8f, 0.22f);
     const TestPixel wrong = testColour(TestDisplay::colourOf("data\\wrong.png"));
-    bool sawBlobs = false;
+    int firstBlobs = -1;
+    int firstWrong = -1;
     for (size_t i = 0; i < frames.corners.size(); ++i) {
-        sawBlobs = sawBlobs || (testNear(frames.corners[i], green) && !(frames.centres[i] == wrong));
+        const int frame = static_cast<int>(i);
+        if (firstBlobs < 0 && testNear(frames.corners[i], green)) {
+            firstBlobs = frame;
+        }
+        if (firstWrong < 0 && frames.centres[i] == wrong) {
+            firstWrong = frame;
+        }
     }
-    EXPECT_TRUE(sawBlobs) << "a frame of blobs on green";
-    EXPECT_EQ(frames.centres.back(), wrong) << "the picture of layer 3 covers the blobs";
-    EXPECT_EQ(frames.corners.back(), wrong);
+    ASSERT_GE(firstBlobs, 0) << "a frame of blobs on green";
+    ASSERT_GT(firstWrong, firstBlobs);
+    EXPECT_EQ(firstWrong - firstBlobs, 4 * FRAMES_PER_ROW);
+    for (size_t i = static_cast<size_t>(firstWrong); i < frames.centres.size(); ++i) {
+        EXPECT_EQ(frames.centres[i], wrong) << "frame " << i << ": layer 3 covers the blobs";
+        EXPECT_EQ(frames.corners[i], wrong) << "frame " << i;
+    }
+    // Command 0 comes four rows after the picture: its frame is the last.
+    EXPECT_EQ(static_cast<int>(frames.centres.size()) - 1 - firstWrong, 4 * FRAMES_PER_ROW);
 }
 
 struct MissingCase {
