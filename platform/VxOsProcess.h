@@ -1,0 +1,32 @@
+#pragma once
+// Stands in for CreateProcess with a redirected standard input: starts a
+// program directly (never through a shell) with a pipe to its input.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Full path of a program found on PATH, or empty.
+std::string vxFindProgram(const char* name);
+
+class VxChildProcess {
+public:
+    VxChildProcess() = default;
+    ~VxChildProcess();                      // closes the pipe and waits
+    VxChildProcess(const VxChildProcess&) = delete;
+    VxChildProcess& operator=(const VxChildProcess&) = delete;
+
+    // Starts program with arguments (argv[0] included); its standard output
+    // goes to outputPath (empty: inherited). False when it could not start.
+    bool start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& outputPath);
+    // Writes all bytes to the child's input; false once the child has gone.
+    bool write(const void* data, size_t size);
+    // Closes the input and waits; the child's exit code, or -1 when it died
+    // by a signal or was never started.
+    int finish();
+
+private:
+    int pid = -1;
+    int input = -1;
+};

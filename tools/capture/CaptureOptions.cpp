@@ -1,0 +1,105 @@
+#include "CaptureOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseNumber(const char* text, double& value)
+{
+    if (!text || !text[0]) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    value = strtod(text, &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+} // namespace
+
+const char* captureUsage()
+{
+    return "Usage: orimund-capture [--fps N] [--from SECONDS] [--to SECONDS] [--png] [--no-video] OUTDIR\n"
+           "\n"
+           "Runs the show offline, frame by frame on a virtual clock, and writes into OUTDIR:\n"
+           "  orimund.mp4   the show as H.264 video with AAC audio (when ffmpeg is installed;\n"
+           "                otherwise numbered PNG frames are written instead)\n"
+           "  music.wav     the music as rendered, sample-exact with the frames\n"
+           "  syncs.tsv     one line per scene command: frame, seconds, command\n"
+           "Run it from a folder that holds data/, as the show is.\n"
+           "\n"
+           "Options:\n"
+           "  --fps N          frames per second, 1 to 240 (default 60); frame k shows time k/N\n"
+           "  --from SECONDS   run the show silently up to this time, then start writing\n"
+           "  --to SECONDS     stop at this time instead of at the show's end\n"
+           "  --png            also write every frame as frame-000000.png, frame-000001.png, ...\n"
+           "  --no-video       do not encode a video\n"
+           "  --help           show this text\n";
+}
+
+bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error)
+{
+    options = CaptureOptions();
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) {
+            options.help = true;
+        } else if (strcmp(argument, "--png") == 0) {
+            options.png = true;
+        } else if (strcmp(argument, "--no-video") == 0) {
+            options.video = false;
+        } else if (strcmp(argument, "--fps") == 0) {
+            const char* text = value("--fps");
+            double fps = 0.0;
+            if (!text) {
+                return false;
+            }
+            if (!parseNumber(text, fps) || fps != std::floor(fps) || fps < 1 || fps > 240) {
+                error = std::string("--fps takes a whole number from 1 to 240, not '") + text + "'";
+                return false;
+            }
+            options.fps = static_cast<int>(fps);
+        } else if (strcmp(argument, "--from") == 0 || strcmp(argument, "--to") == 0) {
+            const char* text = value(argument);
+            double seconds = 0.0;
+            if (!text) {
+                return false;
+            }
+            if (!parseNumber(text, seconds) || seconds < 0.0 || seconds > 86400.0) {
+                error = std::string(argument) + " takes a time in seconds from 0, not '" + text + "'";
+                return false;
+            }
+            (strcmp(argument, "--from") == 0 ? options.from : options.to) = seconds;
+        } else if (argument[0] == '-' && argument[1] != '\0') {
+            error = std::string("unknown option '") + argument + "'";
+            return false;
+        } else if (options.outDir.empty()) {
+            options.outDir = argument;
+        } else {
+            error = std::string("only one output folder can be given ('") + options.outDir + "' and '" + argument + "')";
+            return false;
+        }
+    }
+    if (options.help) {
+        return true;
+    }
+    if (options.outDir.empty()) {
+        error = "no output folder given";
+        return false;
+    }
+    if (options.to >= 0.0 && options.to <= options.from) {
+        error = "--to must be later than --from";
+        return false;
+    }
+    return true;
+}
