@@ -156,7 +156,9 @@ int64_t VxAudioOutput::State::heard(Clock::time_point now) const
         return frozenHeard;
     }
     if (manual) {
-        return static_cast<int64_t>(deviceFrames);
+        // The last frame taken is the one being heard: a sync lands once its
+        // row's first frame has been played, never before.
+        return static_cast<int64_t>(deviceFrames) - 1;
     }
     const double elapsed = std::chrono::duration<double>(now - clockTime).count() * VX_AUDIO_RATE;
     const int64_t into = static_cast<int64_t>(std::min<double>(std::max(elapsed, 0.0), clockLength));

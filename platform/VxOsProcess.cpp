@@ -12,6 +12,11 @@
 
 extern char** environ;
 
+bool vxIsErrorTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
 std::string vxFindProgram(const char* name)
 {
     if (!name || !name[0]) {

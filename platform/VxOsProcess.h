@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Whether standard error is a terminal (progress bars draw only there).
+bool vxIsErrorTerminal();
+
 // Full path of a program found on PATH, or empty.
 std::string vxFindProgram(const char* name);
 

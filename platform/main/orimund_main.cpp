@@ -3,7 +3,6 @@
 
 #include "engine/kernel/VxSetup.h"
 
-#include <SDL.h>
 
 #include <string>
 
@@ -16,7 +15,7 @@ int main(int argc, char** argv)
         }
         commandLine += argv[i];
     }
-    const int result = vxRunProgram(commandLine.c_str());
-    SDL_Quit();
-    return result;
+    // SDL is left to the end of the process: shutting it down would free the
+    // video device but not the OpenGL driver it keeps loaded for the run.
+    return vxRunProgram(commandLine.c_str());
 }
