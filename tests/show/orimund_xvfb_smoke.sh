@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real program in a real X server: answer "No" to the full-screen question
+# with the mouse, watch a few seconds of the show, press Escape. The program
+# must end with exit code 0 and leave exactly one new log file.
+# Usage: orimund_xvfb_smoke.sh BUILD_DIR
+set -u
+build="$1"
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (bash tools/test.sh installs it)"
+    exit 77
+  fi
+done
+if [ ! -f "$build/data/music.xm" ]; then
+  echo "FAILED: $build/data has no music.xm: the data folder was not built"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+xvfb_pid=""
+show_pid=""
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and tells it on the descriptor.
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 5>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Windows by title; message boxes carry a UTF-8 name that xdotool's --name
+# search does not match, so every window's name is read instead.
+find_window() {
+  local wanted="$1" w
+  for w in $(xdotool search --class "" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$wanted" ]; then
+      echo "$w"; return 0
+    fi
+  done
+  return 1
+}
+wait_window() {
+  local wanted="$1" seconds="$2" w
+  for _ in $(seq $((seconds * 10))); do
+    if w=$(find_window "$wanted"); then echo "$w"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+mkdir "$work/tmp"
+# The sanitizer build sees a leak inside the desktop bus library that SDL
+# uses under X11; it is not ours.
+printf 'leak:libdbus-1.so\n' > "$work/lsan.supp"
+(
+  cd "$build" || exit 1
+  TMPDIR="$work/tmp" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
+    LSAN_OPTIONS="suppressions=$work/lsan.supp" exec ./orimund
+) > "$work/orimund.out" 2>&1 &
+show_pid=$!
+
+if ! question=$(wait_window "Vexlin" 60); then
+  echo "FAILED: the full-screen question did not appear"; cat "$work/orimund.out"; exit 1
+fi
+eval "$(xdotool getwindowgeometry --shell "$question")"
+# Three buttons of equal width in a row near the bottom: "No" is the middle one.
+xdotool mousemove --window "$question" $((WIDTH / 2)) $((HEIGHT - 27)) click 1
+
+if ! display=$(wait_window "orimund - Vexlin" 60); then
+  echo "FAILED: the show's window did not appear after answering No"; cat "$work/orimund.out"; exit 1
+fi
+eval "$(xdotool getwindowgeometry --shell "$display")"
+if [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]; then
+  echo "FAILED: the show's window is ${WIDTH}x${HEIGHT}, not 640x480"; exit 1
+fi
+sleep 4
+if ! kill -0 "$show_pid" 2>/dev/null; then
+  echo "FAILED: the show ended by itself within seconds"; cat "$work/orimund.out"; exit 1
+fi
+xdotool key --window "$display" Escape
+
+status=""
+for _ in $(seq 300); do
+  if ! kill -0 "$show_pid" 2>/dev/null; then
+    wait "$show_pid"; status=$?; show_pid=""; break
+  fi
+  sleep 0.1
+done
+if [ -z "$status" ]; then
+  echo "FAILED: the show did not end within 30 s of Escape"; cat "$work/orimund.out"; exit 1
+fi
+if [ "$status" != 0 ]; then
+  echo "FAILED: exit code $status"; cat "$work/orimund.out"; exit 1
+fi
+logs=$(find "$work/tmp" -maxdepth 1 -name 'Vex*' | wc -l)
+if [ "$logs" != 1 ]; then
+  echo "FAILED: $logs log files in the temporary folder, not 1"; ls -la "$work/tmp"; exit 1
+fi
+echo "PASSED: question answered No, window 640x480, Escape ended the show with exit code 0, one log file"
