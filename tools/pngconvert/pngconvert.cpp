@@ -2,12 +2,13 @@
 // and makes contact sheets for looking at many pictures at once.
 //   pngconvert <in.png> <out.png> <grey|greyalpha|rgb|rgba> <width> <height>
 //   pngconvert --sheet <out.png> <cell> <columns> <in.png>...
-// The input must already have the given size; nothing is scaled, so a wrong
-// size in a source is reported rather than hidden.
+// Pictures are designed at the size they cover on a 640x480 screen and
+// resampled here to the power-of-two texture size; drawing stretches them back.
 
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,61 @@ bool writePicture(const char* path, unsigned width, unsigned height, png_uint_32
 
 bool isPowerOfTwo(unsigned n) { return n && !(n & (n - 1)); }
 
+// One axis of a separable resampling with a triangle filter widened when
+// shrinking, so every source pixel contributes. Works on premultiplied
+// values so transparent pixels lend no colour to the edges.
+std::vector<double> resampleAxis(const std::vector<double>& in, unsigned inLength,
+                                 unsigned outLength, unsigned lines, bool alongX) {
+    std::vector<double> out(static_cast<size_t>(outLength) * lines * 4, 0.0);
+    double scale = static_cast<double>(inLength) / outLength;
+    double radius = std::max(1.0, scale);
+    for (unsigned line = 0; line < lines; ++line) {
+        for (unsigned o = 0; o < outLength; ++o) {
+            double centre = (o + 0.5) * scale - 0.5;
+            int first = static_cast<int>(std::floor(centre - radius));
+            int last = static_cast<int>(std::ceil(centre + radius));
+            double sum[4] = {0, 0, 0, 0}, weights = 0;
+            for (int i = first; i <= last; ++i) {
+                double w = 1.0 - std::fabs(i - centre) / radius;
+                if (w <= 0) continue;
+                int clamped = std::min(std::max(i, 0), static_cast<int>(inLength) - 1);
+                size_t at = alongX ? (static_cast<size_t>(line) * inLength + clamped)
+                                   : (static_cast<size_t>(clamped) * lines + line);
+                for (int c = 0; c < 4; ++c) sum[c] += w * in[at * 4 + c];
+                weights += w;
+            }
+            size_t to = alongX ? (static_cast<size_t>(line) * outLength + o)
+                               : (static_cast<size_t>(o) * lines + line);
+            for (int c = 0; c < 4; ++c) out[to * 4 + c] = sum[c] / weights;
+        }
+    }
+    return out;
+}
+
+void resample(Picture& picture, unsigned width, unsigned height) {
+    if (picture.width == width && picture.height == height) return;
+    size_t count = static_cast<size_t>(picture.width) * picture.height;
+    std::vector<double> values(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        double a = picture.rgba[i * 4 + 3] / 255.0;
+        for (int c = 0; c < 3; ++c) values[i * 4 + c] = picture.rgba[i * 4 + c] * a;
+        values[i * 4 + 3] = picture.rgba[i * 4 + 3];
+    }
+    values = resampleAxis(values, picture.width, width, picture.height, true);
+    values = resampleAxis(values, picture.height, height, width, false);
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        double a = values[i * 4 + 3];
+        for (int c = 0; c < 3; ++c) {
+            double v = a > 0 ? values[i * 4 + c] * 255.0 / a : 0.0;
+            picture.rgba[i * 4 + c] = static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, v))));
+        }
+        picture.rgba[i * 4 + 3] = static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, a))));
+    }
+}
+
 int convert(char** argv) {
     const char* in = argv[1];
     const char* out = argv[2];
@@ -78,11 +134,7 @@ int convert(char** argv) {
     }
     Picture picture;
     if (!readRgba(in, picture)) return 1;
-    if (picture.width != width || picture.height != height) {
-        std::fprintf(stderr, "pngconvert: %s is %ux%u, expected %ux%u\n", in, picture.width,
-                     picture.height, width, height);
-        return 1;
-    }
+    resample(picture, width, height);
     size_t count = static_cast<size_t>(width) * height;
     std::vector<unsigned char> pixels;
     png_uint_32 format = 0;
