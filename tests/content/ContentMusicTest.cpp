@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ContentPaths.h"
 #include "XmReader.h"
 #include "platform/VxOsModuleProbe.h"
 
@@ -21,8 +22,7 @@ namespace {
 constexpr uint8_t kSync = 0x20;
 
 std::vector<uint8_t> readMusic() {
-    const char* build = std::getenv("VX_BUILD_DIR");
-    std::ifstream in(std::string(build ? build : ".") + "/data/music.xm", std::ios::binary);
+    std::ifstream in(contentBuildDir() + "/data/music.xm", std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ContentPaths.h"
+
 namespace {
 
 enum class Use { FullScreen, Tinted, Overlay };
@@ -104,10 +106,7 @@ bool decode(const std::string& path, Decoded& out, std::string& error) {
 
 bool isPowerOfTwo(unsigned n) { return n && !(n & (n - 1)); }
 
-std::string dataDir() {
-    const char* build = std::getenv("VX_BUILD_DIR");
-    return std::string(build ? build : ".") + "/data/";
-}
+std::string dataDir() { return contentBuildDir() + "/data/"; }
 
 // The production's palette, in 8-bit values.
 const int kPalette[][3] = {{255, 134, 5}, {0, 104, 56}, {56, 204, 56}, {0, 0, 0}, {255, 255, 255}};

@@ -10,12 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "ContentPaths.h"
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+namespace {
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -23,23 +20,23 @@ std::string readAll(const std::string& path) {
 }
 
 std::string scratch() {
-    std::string dir = env("VX_BUILD_DIR") + "/content-rebuild";
+    std::string dir = contentBuildDir() + "/content-rebuild";
     std::system(("mkdir -p '" + dir + "'").c_str());
     return dir;
 }
 
 TEST(ShowData, MusicIsRebuiltByteForByte) {
     std::string out = scratch() + "/music.xm";
-    std::string command = std::string("'") + VX_XMCOMPOSE + "' '" + env("VX_SOURCE_DIR") +
+    std::string command = std::string("'") + VX_XMCOMPOSE + "' '" + contentSourceDir() +
                           "/content/music/score.txt' '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::string built = readAll(env("VX_BUILD_DIR") + "/data/music.xm");
+    std::string built = readAll(contentBuildDir() + "/data/music.xm");
     ASSERT_FALSE(built.empty());
     EXPECT_TRUE(readAll(out) == built) << "a second build of the music differs";
 }
 
 TEST(ShowData, PicturesAreRebuiltByteForByte) {
-    std::ifstream table(env("VX_SOURCE_DIR") + "/content/pictures/pictures.txt");
+    std::ifstream table(contentSourceDir() + "/content/pictures/pictures.txt");
     ASSERT_TRUE(table.good());
     std::string line, dir = scratch();
     int count = 0;
@@ -50,12 +47,12 @@ TEST(ShowData, PicturesAreRebuiltByteForByte) {
         fields >> name >> type >> width >> height;
         SCOPED_TRACE(name);
         std::string raster = dir + "/" + name + ".raster.png", out = dir + "/" + name + ".png";
-        std::string command = std::string("'") + VX_RSVG_CONVERT + "' '" + env("VX_SOURCE_DIR") +
+        std::string command = std::string("'") + VX_RSVG_CONVERT + "' '" + contentSourceDir() +
                               "/content/pictures/" + name + ".svg' -o '" + raster + "' && '" +
                               VX_PNGCONVERT + "' '" + raster + "' '" + out + "' " + type + " " +
                               width + " " + height;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::string built = readAll(env("VX_BUILD_DIR") + "/data/" + name + ".png");
+        std::string built = readAll(contentBuildDir() + "/data/" + name + ".png");
         ASSERT_FALSE(built.empty());
         EXPECT_TRUE(readAll(out) == built) << "a second build of " << name << " differs";
         ++count;
