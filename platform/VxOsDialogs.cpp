@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 namespace {
 VxSdlDialogs gSdlDialogs;
 IVxDialogs* gDialogs = &gSdlDialogs;
@@ -47,6 +49,8 @@ int VxSdlDialogs::show(const VxDialogSpec& spec)
     const SDL_MessageBoxData data{flags, nullptr, spec.title, spec.text, spec.buttonCount, buttons, nullptr};
     int chosen = -1;
     if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+        // No display to show it on: the text still reaches whoever ran us.
+        fprintf(stderr, "%s: %s\n", spec.title ? spec.title : "", spec.text ? spec.text : "");
         return -1;
     }
     // Closing the box by its frame answers like Escape.

@@ -52,14 +52,15 @@ public:
     };
 
     void answer(Answer answer) { script.push_back(answer); }
-    void answerButton(int id) { script.push_back(static_cast<Answer>(BUTTON_BASE + id)); }
+    void answerButton(int id) { script.push_back(BUTTON_BASE + id); }
     int show(const VxDialogSpec& spec) override;
 
     std::vector<Shown> shown;
 
 private:
     static constexpr int BUTTON_BASE = 1000;
-    std::vector<Answer> script;
+    // ENTER, ESCAPE, FAIL, or BUTTON_BASE + a button id (no Answer value, so an int).
+    std::vector<int> script;
     size_t nextAnswer = 0;
 };
 

@@ -1,12 +1,71 @@
 #pragma once
-// The music object. (Filled in by the music work.)
+// The music object: one file played from memory, as a tracker module or, if
+// it is none, as a sampled stream. Each sync effect of a module reaches every
+// server object as MSG_MUSIC_SYNC with its one-byte value, through the hidden
+// music window, on the main thread, when that point of the music is heard.
 
 #include "engine/display/IVxMusic.h"
+#include "engine/display/VxWindow.h"
+#include "engine/kernel/VxServerObject.h"
+#include "engine/storage/VxString.h"
+#include "platform/VxAudioOutput.h"
+
+#include <cstdint>
 
 class IVxInputStream;
 
-class VxMusic {
+// The hidden window the syncs are posted to, from the audio layer's thread,
+// as the registered message "Vexlin Music Sync Message" with the value in the
+// low byte of wParam.
+class VxMusicWindow : public VxWindow, public IVxSyncTarget {
 public:
-    // A new music object playing the stream's bytes, or null; the stream stays the caller's.
+    explicit VxMusicWindow(unsigned syncMessage_) : syncMessage(syncMessage_) {}
+    unsigned getSyncMessage() const { return syncMessage; }
+
+    // The sync message sends MSG_MUSIC_SYNC at once; all else is default.
+    intptr_t onMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    // Any thread: posts the sync message to this window.
+    void postSync(uint8_t value) override;
+
+private:
+    unsigned syncMessage;
+};
+
+class VxMusic : public IVxMusic, public VxServerObject {
+public:
+    // A new music object playing the stream's bytes, or null (the reason has
+    // been reported); the stream stays the caller's and is only read.
     static IVxMusic* create(IVxInputStream& stream);
+
+    VxMusic();
+    ~VxMusic() override;
+
+    // Reads the whole stream and loads it; every failure is reported through
+    // gError (module "Music"). After Continue at a read, load or sync failure
+    // the object stays open with what was reached and answers true.
+    bool open(IVxInputStream& stream);
+    void close();
+
+    void play() override;        // the device runs; the channel plays on from its position
+    void stop() override;
+    void pause() override;
+    void resume() override;
+    bool isPlaying() override { return playing; }
+    bool isPaused() override { return paused; }
+    float getPosition() override;               // seconds heard; 0 without a channel
+    bool setPosition(float seconds) override;   // false without a channel or past the end
+
+    bool hasModule() const { return channel == CHANNEL_MODULE; }
+    bool hasStream() const { return channel == CHANNEL_STREAM; }
+    bool isSilent() const { return output.isSilent(); }
+
+private:
+    enum Channel { CHANNEL_NONE, CHANNEL_MODULE, CHANNEL_STREAM };
+
+    bool playing = false;
+    bool paused = false;
+    VxString fileData;              // lives as long as the channel that plays from it
+    VxMusicWindow* window = nullptr;
+    VxAudioOutput output;
+    Channel channel = CHANNEL_NONE;
 };

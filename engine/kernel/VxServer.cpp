@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 VxQueuedMessage::~VxQueuedMessage()
 {
@@ -24,7 +25,10 @@ void VxServer::send(int code, int target, int sender, void* data)
 
 void VxServer::post(int code, int target, int sender, const void* data, unsigned size)
 {
-    VxQueuedMessage* record = new VxQueuedMessage;
+    VxQueuedMessage* record = new (std::nothrow) VxQueuedMessage;
+    if (!record) {
+        return;
+    }
     record->code = code;
     record->target = target;
     record->sender = sender;
@@ -116,6 +120,10 @@ bool createServer()
     if (gServer) {
         return true;
     }
-    gServer = new VxServer;
+    VxServer* server = new (std::nothrow) VxServer;
+    if (!server) {
+        return false;
+    }
+    gServer = server;
     return true;
 }

@@ -5,7 +5,7 @@
 
 VxServerObject::VxServerObject(int id_) : id(id_)
 {
-    if (id == 0) {
+    if (id == 0 && gServer) {
         id = gServer->newId();
     }
 }
@@ -17,10 +17,14 @@ bool VxServerObject::receive(const VxMessage&)
 
 void VxServerObject::send(int code, int target, void* data)
 {
-    gServer->send(code, target, id, data);
+    if (gServer) {
+        gServer->send(code, target, id, data);
+    }
 }
 
 void VxServerObject::post(int code, int target, const void* data, unsigned size)
 {
-    gServer->post(code, target, id, data, size);
+    if (gServer) {
+        gServer->post(code, target, id, data, size);
+    }
 }

@@ -11,6 +11,24 @@
 
 #include <new>
 
+namespace {
+// The engine uses the file system, not an archive.
+bool createFileStorage()
+{
+    return createStorage(nullptr);
+}
+} // namespace
+
+// The system object and the effect host register with the server, so it
+// comes before them; the error object comes first so the rest can report.
+const VxSetupStep VX_SETUP_STEPS[5] = {
+    {createError, "Unable to create error object"},
+    {createFileStorage, "Unable to create storage object."},
+    {createServer, "Unable to create server object."},
+    {createSystem, "Unable to create system object."},
+    {createEffect, "Unable to create effect object."},
+};
+
 VxSetup::~VxSetup()
 {
     destroyEngine();
@@ -18,28 +36,24 @@ VxSetup::~VxSetup()
 
 bool VxSetup::initialize()
 {
+    return initializeSteps(VX_SETUP_STEPS, sizeof VX_SETUP_STEPS / sizeof VX_SETUP_STEPS[0]);
+}
+
+bool VxSetup::initializeSteps(const VxSetupStep* steps, int stepCount)
+{
     destroyEngine();
-    if (!createError()) {
-        // There is no error object to report through.
-        const VxDialogButton ok{1, "OK"};
-        const VxDialogSpec spec{"Vexlin", "Unable to create error object", &ok, 1, 1, 1, VX_DIALOG_ERROR};
-        vxDialogs().show(spec);
-        return false;
-    }
-    if (!createStorage(nullptr)) {
-        gError->reportError("Setup", "Unable to create storage object.");
-        return false;
-    }
-    if (!createServer()) {
-        gError->reportError("Setup", "Unable to create server object.");
-        return false;
-    }
-    if (!createSystem()) {
-        gError->reportError("Setup", "Unable to create system object.");
-        return false;
-    }
-    if (!createEffect()) {
-        gError->reportError("Setup", "Unable to create effect object.");
+    for (int i = 0; i < stepCount; ++i) {
+        if (steps[i].create()) {
+            continue;
+        }
+        if (gError) {
+            gError->reportError("Setup", "%s", steps[i].failureText);
+        } else {
+            // There is no error object to report through.
+            const VxDialogButton ok{1, "OK"};
+            const VxDialogSpec spec{"Vexlin", steps[i].failureText, &ok, 1, 1, 1, VX_DIALOG_ERROR};
+            vxDialogs().show(spec);
+        }
         return false;
     }
     return true;

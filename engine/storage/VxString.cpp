@@ -125,9 +125,13 @@ void VxString::append(const char* text)
     if (total > UINT32_MAX) {
         return;
     }
+    // Appending a piece of our own text: growing may move the buffer, so
+    // find the piece again by its offset afterwards.
+    const bool ownText = text >= data && text < data + capacity;
+    const size_t ownOffset = ownText ? static_cast<size_t>(text - data) : 0;
     reserve(static_cast<uint32_t>(total));
     if (data && capacity >= total) {
-        memcpy(data + oldLength, text, addLength + 1);
+        memmove(data + oldLength, ownText ? data + ownOffset : text, addLength + 1);
     }
 }
 

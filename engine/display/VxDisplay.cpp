@@ -1,0 +1,234 @@
+#include "engine/display/VxDisplay.h"
+
+#include "engine/display/VxPngImage.h"
+#include "engine/display/VxWindowIcon.h"
+#include "engine/kernel/IVxError.h"
+#include "engine/kernel/VxEngine.h"
+#include "engine/storage/IVxStorage.h"
+#include "engine/storage/IVxStream.h"
+#include "platform/VxOsDialogs.h"
+#include "platform/VxOsScreen.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <new>
+
+namespace {
+
+enum { ANSWER_YES = 6, ANSWER_NO = 7, ANSWER_CANCEL = 2 };
+
+// Yes, No or Cancel. A question that cannot be shown (no display to show it
+// on) opens a window: the safe choice that still lets the show run.
+int askFullscreen()
+{
+    static const VxDialogButton buttons[] = {{ANSWER_YES, "Yes"}, {ANSWER_NO, "No"}, {ANSWER_CANCEL, "Cancel"}};
+    const VxDialogSpec spec{"Vexlin", "Show in fullscreen mode?", buttons, 3, ANSWER_YES, ANSWER_CANCEL,
+        VX_DIALOG_QUESTION};
+    const int answer = vxDialogs().show(spec);
+    if (answer == ANSWER_YES || answer == ANSWER_NO || answer == ANSWER_CANCEL) {
+        return answer;
+    }
+    if (gError) {
+        gError->logError("Display", "Unable to ask for fullscreen mode; opening a window.");
+    }
+    return ANSWER_NO;
+}
+
+void logFailure(const char* text)
+{
+    if (!gError) {
+        return;
+    }
+    gError->logError("Display", "%s", text);
+    const char* reason = vxGetWindowError();
+    if (reason[0]) {
+        gError->logError("Display", "%s", reason);
+    }
+}
+
+const char* glErrorText(GLenum error)
+{
+    const GLubyte* text = gluErrorString(error);
+    return text ? reinterpret_cast<const char*>(text) : "unknown OpenGL error";
+}
+
+} // namespace
+
+VxDisplay* VxDisplay::create(unsigned width, unsigned height)
+{
+    VxDisplay* display = new (std::nothrow) VxDisplay;
+    if (display && !display->open(width, height)) {
+        delete display;
+        return nullptr;
+    }
+    return display;
+}
+
+VxDisplay::VxDisplay() : VxServerObject(ID_DISPLAY) {}
+
+VxDisplay::~VxDisplay()
+{
+    close();
+}
+
+bool VxDisplay::open(unsigned width, unsigned height)
+{
+    close();
+    const int answer = askFullscreen();
+    if (answer == ANSWER_CANCEL) {
+        return false;
+    }
+    const bool fullscreen = answer == ANSWER_YES;
+    // Only an exact mode will do; asking before any window exists keeps a
+    // refused switch free of side effects.
+    if (fullscreen && !vxHasDisplayMode(static_cast<int>(width), static_cast<int>(height))) {
+        return false;
+    }
+    window = new (std::nothrow) VxDisplayWindow;
+    if (!window || !window->open(width, height, fullscreen)) {
+        logFailure("Unable to create window.");
+        return false;
+    }
+    if (fullscreen) {
+        // SDL switches the screen for a window, so the switch follows its creation.
+        if (!vxEnterFullscreen(window->getHandle(), static_cast<int>(width), static_cast<int>(height))) {
+            return false;
+        }
+        modeChanged = true;
+        // The cursor stays hidden for the rest of the run.
+        vxShowCursor(false);
+    }
+    setProgramIcon(window->getHandle());
+    setTitle("Untitled");
+    window->show();
+
+    renderContext = vxCreateGLContext(window->getHandle());
+    if (!renderContext) {
+        logFailure("Unable to create rendering context.");
+        return false;
+    }
+    if (!vxMakeCurrent(window->getHandle(), renderContext)) {
+        logFailure("Unable to select rendering context.");
+        return false;
+    }
+    if (!vxHasRequiredPixelFormat()) {
+        logFailure("Unable to choose pixel format.");
+        return false;
+    }
+    // Vertical sync where offered; without it the loop just runs faster.
+    vxSetSwapInterval(1);
+    window->setViewportFollows(true);
+    glViewport(0, 0, static_cast<GLsizei>(window->width), static_cast<GLsizei>(window->height));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return true;
+}
+
+void VxDisplay::close()
+{
+    if (modeChanged) {
+        vxLeaveFullscreen(window ? window->getHandle() : 0);
+        modeChanged = false;
+    }
+    if (renderContext) {
+        if (window) {
+            window->setViewportFollows(false);
+        }
+        vxMakeCurrent(0, nullptr);
+        vxDeleteGLContext(renderContext);
+        renderContext = nullptr;
+    }
+    if (window) {
+        delete window;
+        window = nullptr;
+    }
+}
+
+bool VxDisplay::checkGLError()
+{
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR) {
+        return true;
+    }
+    const bool resume = gError && gError->askContinue("Display", "%s", glErrorText(error));
+    if (!resume && gServer) {
+        post(MSG_QUIT, ID_ALL, nullptr, 0);
+    }
+    return false;
+}
+
+void VxDisplay::present()
+{
+    if (!window) {
+        return;
+    }
+    glFinish();
+    // Only the first pending error is read per frame.
+    checkGLError();
+    vxSwapBuffers(window->getHandle());
+}
+
+bool VxDisplay::loadTexture(IVxInputStream& stream, bool mipmap)
+{
+    VxPngImage image;
+    if (image.decode(stream) != VxPngImage::DECODED) {
+        return false;
+    }
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    // Rows are packed; the caller's alignment is given back afterwards.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLsizei width = static_cast<GLsizei>(image.width);
+    const GLsizei height = static_cast<GLsizei>(image.height);
+    if (mipmap) {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, image.internalFormat, width, height, image.format, image.type,
+            image.pixels.getData());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, width, height, 0, image.format, image.type,
+            image.pixels.getData());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    return checkGLError();
+}
+
+bool VxDisplay::loadTextureFile(const char* name, bool mipmap)
+{
+    if (!gStorage) {
+        return false;
+    }
+    IVxStream* stream = gStorage->openStream(name);
+    if (!stream) {
+        return false;
+    }
+    const bool result = loadTexture(*stream, mipmap);
+    delete stream;
+    return result;
+}
+
+uint32_t VxDisplay::getWidth()
+{
+    return window ? window->width : 0;
+}
+
+uint32_t VxDisplay::getHeight()
+{
+    return window ? window->height : 0;
+}
+
+const char* VxDisplay::getTitle()
+{
+    return title.getData() ? title.getData() : "";
+}
+
+void VxDisplay::setTitle(const char* text)
+{
+    title.assign(text ? text : "");
+    if (window) {
+        VxString caption(getTitle());
+        caption.append(" - Vexlin");
+        window->setText(caption.getData());
+    }
+}

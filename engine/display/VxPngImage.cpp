@@ -1,0 +1,153 @@
+#include "engine/display/VxPngImage.h"
+
+#include "engine/kernel/IVxError.h"
+#include "engine/kernel/VxEngine.h"
+#include "engine/storage/IVxInputStream.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <cstring>
+
+namespace {
+
+// The libpng read structures, destroyed on every way out.
+struct VxPngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+    VxPngReader() = default;
+    VxPngReader(const VxPngReader&) = delete;
+    VxPngReader& operator=(const VxPngReader&) = delete;
+    ~VxPngReader()
+    {
+        if (png) {
+            png_destroy_read_struct(&png, info ? &info : nullptr, endInfo ? &endInfo : nullptr);
+        }
+    }
+};
+
+void readData(png_structp png, png_bytep data, png_size_t length)
+{
+    IVxInputStream* stream = static_cast<IVxInputStream*>(png_get_io_ptr(png));
+    // A short read would leave libpng decoding stale bytes: end it as an error.
+    if (length > UINT32_MAX || stream->read(data, static_cast<uint32_t>(length)) != length) {
+        png_error(png, "Read error: the PNG data ends early.");
+    }
+}
+
+void onWarning(png_structp, png_const_charp message)
+{
+    if (gError) {
+        gError->logError("Display", "%s", message ? message : "");
+    }
+}
+
+void onError(png_structp png, png_const_charp message)
+{
+    if (gError) {
+        gError->reportError("Display", "%s", message ? message : "");
+    }
+    png_longjmp(png, 1);
+}
+
+bool isLittleEndian()
+{
+    const uint16_t probe = 1;
+    uint8_t first = 0;
+    memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+// Runs the decoding itself. Between setjmp and a longjmp out of libpng
+// nothing with a destructor lives in this frame: the reader and the pixel
+// buffer belong to the caller, who releases them on every way out.
+bool readWholeImage(VxPngReader& reader, int transforms) // NOLINT(cert-err52-cpp)
+{
+    if (setjmp(png_jmpbuf(reader.png))) {
+        return false;
+    }
+    png_read_png(reader.png, reader.info, transforms, nullptr);
+    return true;
+}
+
+} // namespace
+
+VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
+{
+    width = height = 0;
+    components = 0;
+    internalFormat = 0;
+    format = type = 0;
+    pixels.release();
+
+    png_byte signature[8];
+    if (stream.read(signature, sizeof signature) != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        return NOT_PNG;
+    }
+    VxPngReader reader;
+    // The version of the header compiled against: libpng refuses any other.
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (!reader.png) {
+        return NO_MEMORY;
+    }
+    png_set_read_fn(reader.png, &stream, readData);
+    reader.info = png_create_info_struct(reader.png);
+    reader.endInfo = png_create_info_struct(reader.png);
+    if (!reader.info || !reader.endInfo) {
+        return NO_MEMORY;
+    }
+    png_set_sig_bytes(reader.png, sizeof signature);
+    // PNG keeps 16-bit samples most significant byte first; OpenGL reads them
+    // in the machine's order.
+    const int transforms = isLittleEndian() ? PNG_TRANSFORM_SWAP_ENDIAN : PNG_TRANSFORM_IDENTITY;
+    if (!readWholeImage(reader, transforms)) {
+        return DAMAGED;
+    }
+
+    const png_uint_32 imageWidth = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 imageHeight = png_get_image_height(reader.png, reader.info);
+    const png_size_t rowBytes = png_get_rowbytes(reader.png, reader.info);
+    const png_bytepp rows = png_get_rows(reader.png, reader.info);
+    const int colourType = png_get_color_type(reader.png, reader.info);
+    const int bitDepth = png_get_bit_depth(reader.png, reader.info);
+
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY: components = 1; format = GL_LUMINANCE; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: components = 2; format = GL_LUMINANCE_ALPHA; break;
+    case PNG_COLOR_TYPE_RGB: components = 3; format = GL_RGB; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: components = 4; format = GL_RGBA; break;
+    default: components = 0; format = 0; return UNSUPPORTED;
+    }
+    if (bitDepth == 8) {
+        type = GL_UNSIGNED_BYTE;
+        internalFormat = components;
+    } else if (bitDepth == 16) {
+        type = GL_UNSIGNED_SHORT;
+        static const int sized[] = {GL_LUMINANCE16, GL_LUMINANCE16_ALPHA16, GL_RGB16, GL_RGBA16};
+        internalFormat = sized[components - 1];
+    } else {
+        components = 0;
+        format = 0;
+        return UNSUPPORTED;
+    }
+
+    const uint64_t size = static_cast<uint64_t>(rowBytes) * imageHeight;
+    if (!rows || size == 0 || size > UINT32_MAX) {
+        components = internalFormat = 0;
+        format = type = 0;
+        return NO_MEMORY;
+    }
+    pixels.allocate(static_cast<uint32_t>(size));
+    if (!pixels.getData()) {
+        components = internalFormat = 0;
+        format = type = 0;
+        return NO_MEMORY;
+    }
+    for (png_uint_32 row = 0; row < imageHeight; ++row) {
+        memcpy(pixels.getData() + static_cast<size_t>(row) * rowBytes, rows[row], rowBytes);
+    }
+    width = imageWidth;
+    height = imageHeight;
+    return DECODED;
+}

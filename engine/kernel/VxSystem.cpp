@@ -1,0 +1,226 @@
+#include "engine/kernel/VxSystem.h"
+
+#include "engine/display/IVxDisplay.h"
+#include "engine/display/IVxMusic.h"
+#include "engine/display/VxDisplay.h"
+#include "engine/display/VxMusic.h"
+#include "engine/display/VxWindow.h"
+#include "engine/kernel/IVxServer.h"
+#include "engine/kernel/VxEngine.h"
+#include "engine/storage/IVxStorage.h"
+#include "engine/storage/IVxStream.h"
+
+#include <new>
+
+VxSystem::VxSystem() : VxServerObject(ID_SYSTEM)
+{
+    clock.reset();
+}
+
+VxSystem::~VxSystem()
+{
+    closeMusic();
+    closeDisplay();
+    stopRequested = false;
+    time = previousTime = 0.0f;
+    delete music;
+    music = nullptr;
+    delete display;
+    display = nullptr;
+}
+
+void VxSystem::broadcast(int code, void* data)
+{
+    if (gServer) {
+        gServer->send(code, ID_ALL, id, data);
+    }
+}
+
+bool VxSystem::run()
+{
+    if (clock.isStarted()) {
+        return false;
+    }
+    clock.start();
+    broadcast(MSG_START, nullptr);
+    while (!stopRequested) {
+        if (!pumpMessages()) {
+            requestStop();
+        }
+        previousTime = time;
+        time = static_cast<float>(clock.now());
+        // Taken from the two float times, so that it equals getFrameTime and
+        // is exactly 0 while paused (the double reading minus its own float
+        // rounding can come out just below 0). It travels by pointer to this
+        // local: nothing is allocated.
+        float delta = time - previousTime;
+        broadcast(MSG_UPDATE, &delta);
+        if (display) {
+            broadcast(MSG_RENDER, nullptr);
+            // A render handler may have closed the display.
+            if (display) {
+                display->present();
+            }
+        }
+    }
+    broadcast(MSG_STOP, nullptr);
+    clock.reset();
+    stopRequested = false;
+    time = previousTime = 0.0f;
+    return true;
+}
+
+void VxSystem::requestStop()
+{
+    stopRequested = true;
+}
+
+void VxSystem::pause()
+{
+    // Pausing twice would turn the paused time back into a start instant.
+    if (!clock.isStarted() || clock.isPaused()) {
+        return;
+    }
+    broadcast(MSG_PAUSE, nullptr);
+    if (music) {
+        music->pause();
+    }
+    clock.pause();
+}
+
+void VxSystem::resume()
+{
+    if (!clock.isStarted() || !clock.isPaused()) {
+        return;
+    }
+    broadcast(MSG_RESUME, nullptr);
+    if (music) {
+        music->resume();
+    }
+    clock.resume();
+}
+
+bool VxSystem::openDisplay(int width, int height)
+{
+    closeDisplay();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    display = VxDisplay::create(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!display) {
+        return false;
+    }
+    broadcast(MSG_DISPLAY_OPENED, nullptr);
+    return true;
+}
+
+void VxSystem::closeDisplay()
+{
+    broadcast(MSG_DISPLAY_CLOSING, nullptr);
+    if (display) {
+        delete display;
+        display = nullptr;
+    }
+}
+
+bool VxSystem::openMusic(const char* name)
+{
+    closeMusic();
+    if (!gStorage || !name) {
+        return false;
+    }
+    IVxStream* stream = gStorage->openStream(name);
+    if (!stream) {
+        return false;
+    }
+    music = VxMusic::create(*stream);
+    if (music) {
+        broadcast(MSG_MUSIC_OPENED, nullptr);
+    }
+    delete stream;
+    return music != nullptr;
+}
+
+void VxSystem::closeMusic()
+{
+    broadcast(MSG_MUSIC_CLOSING, nullptr);
+    if (music) {
+        delete music;
+        music = nullptr;
+    }
+}
+
+bool VxSystem::isRunning()
+{
+    return clock.isStarted();
+}
+
+bool VxSystem::isPaused()
+{
+    return clock.isPaused();
+}
+
+float VxSystem::getTime()
+{
+    return time;
+}
+
+float VxSystem::getFrameTime()
+{
+    return time - previousTime;
+}
+
+void VxSystem::setTime(float seconds)
+{
+    if (music) {
+        music->setPosition(seconds);
+    }
+    // Before the loop runs there is no clock to move; changing the frame
+    // times alone would give the first frame a negative delta.
+    if (!clock.isStarted()) {
+        return;
+    }
+    clock.setTime(seconds);
+    previousTime = time;
+    time = seconds;
+}
+
+IVxDisplay* VxSystem::getDisplay()
+{
+    return display;
+}
+
+IVxMusic* VxSystem::getMusic()
+{
+    return music;
+}
+
+bool VxSystem::receive(const VxMessage& message)
+{
+    if (message.code == MSG_QUIT) {
+        requestStop();
+    }
+    return true;
+}
+
+bool createSystem()
+{
+    if (gSystem) {
+        return true;
+    }
+    if (!gServer) {
+        return false;
+    }
+    VxSystem* system = new (std::nothrow) VxSystem;
+    if (!system) {
+        return false;
+    }
+    system->closeMusic();
+    system->closeDisplay();
+    if (!gServer->registerObject(system)) {
+        delete system;
+        return false;
+    }
+    gSystem = system;
+    return true;
+}
