@@ -238,6 +238,11 @@ bool parseScore(const std::string& text, const std::string& source, Score& score
                 if (key == "speed" && (n < 1 || n > 31)) return fail("speed must be 1 to 31");
                 if (key == "bpm" && (n < 32 || n > 255)) return fail("bpm must be 32 to 255");
                 (key == "speed" ? score.speed : score.bpm) = n;
+            } else if (key == "level") {
+                double db = 0;
+                if (words.size() != 2 || !toNumber(words[1], db) || db < -24 || db > 0)
+                    return fail("expected: level <dB from -24 to 0>");
+                score.levelDb = db;
             } else if (key == "instrument") {
                 if (words.size() < 3) return fail("expected: instrument <name> <synth|pluck|drum> key=value...");
                 InstrumentDef inst;

@@ -83,7 +83,7 @@ struct Score {
     std::string title = "untitled";
     int speed = 6;
     int bpm = 125;
-    int musicChannels = 0;  // channels the clips use; the script gets the next
+    double levelDb = 0;     // applied to every sample: the mix's master level
     std::vector<InstrumentDef> instruments;
     std::map<std::string, Clip> clips;
     std::vector<PatternDef> patterns;

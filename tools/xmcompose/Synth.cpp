@@ -39,7 +39,7 @@ private:
 
 // Scales to just below full scale, after an optional tanh saturation of the
 // peak-normalised wave.
-std::vector<int16_t> normalise(std::vector<double> wave, double drive) {
+std::vector<int16_t> normalise(std::vector<double> wave, double drive, double levelDb) {
     double peak = 1e-9;
     for (double v : wave) peak = std::max(peak, std::fabs(v));
     if (drive > 0) {
@@ -48,14 +48,14 @@ std::vector<int16_t> normalise(std::vector<double> wave, double drive) {
     }
     std::vector<int16_t> frames(wave.size());
     for (size_t i = 0; i < wave.size(); ++i)
-        frames[i] = static_cast<int16_t>(std::lround(wave[i] / peak * 32000.0));
+        frames[i] = static_cast<int16_t>(std::lround(wave[i] / peak * 32000.0 * std::pow(10.0, levelDb / 20)));
     return frames;
 }
 
 // A tone of harmonics whose levels follow a moving lowpass. For a looped
 // synth the whole sample is a whole number of cycles of both oscillators,
 // so the loop is seamless and the detuned pair still beats.
-SampleData renderTone(const InstrumentDef& inst) {
+SampleData renderTone(const InstrumentDef& inst, double levelDb) {
     bool looped = inst.kind == "synth";
     double seconds = looped ? std::max(inst.length, 0.05) : inst.length;
     size_t count = static_cast<size_t>(seconds * kSampleRate);
@@ -102,14 +102,14 @@ SampleData renderTone(const InstrumentDef& inst) {
         }
     }
     SampleData data;
-    data.frames = normalise(wave, inst.drive);
+    data.frames = normalise(wave, inst.drive, levelDb);
     if (looped) data.loopLength = static_cast<uint32_t>(count);
     return data;
 }
 
 // A drum: a sine whose pitch falls exponentially plus filtered noise, each
 // with its own decay.
-SampleData renderDrum(const InstrumentDef& inst) {
+SampleData renderDrum(const InstrumentDef& inst, double levelDb) {
     size_t count = static_cast<size_t>(inst.length * kSampleRate);
     std::vector<double> wave(count, 0.0);
     Noise noise(inst.name);
@@ -147,14 +147,14 @@ SampleData renderDrum(const InstrumentDef& inst) {
         wave[i] = v * attack * tail;
     }
     SampleData data;
-    data.frames = normalise(wave, inst.drive);
+    data.frames = normalise(wave, inst.drive, levelDb);
     return data;
 }
 
 }  // namespace
 
-SampleData renderInstrument(const InstrumentDef& inst) {
-    return inst.kind == "drum" ? renderDrum(inst) : renderTone(inst);
+SampleData renderInstrument(const InstrumentDef& inst, double levelDb) {
+    return inst.kind == "drum" ? renderDrum(inst, levelDb) : renderTone(inst, levelDb);
 }
 
 }  // namespace xmc

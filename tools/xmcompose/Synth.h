@@ -22,6 +22,6 @@ struct SampleData {
 
 // Deterministic: the same definition always gives the same frames (noise
 // comes from a generator seeded by the instrument's name).
-SampleData renderInstrument(const InstrumentDef& inst);
+SampleData renderInstrument(const InstrumentDef& inst, double levelDb = 0);
 
 }  // namespace xmc

@@ -88,8 +88,8 @@ std::vector<Cell> fillPattern(const Score& score, const PatternDef& pattern,
     return cells;
 }
 
-void writeInstrument(ByteWriter& out, const InstrumentDef& inst) {
-    SampleData sample = renderInstrument(inst);
+void writeInstrument(ByteWriter& out, const InstrumentDef& inst, double levelDb) {
+    SampleData sample = renderInstrument(inst, levelDb);
     out.u32(263);
     out.text(inst.name, 22);
     out.u8(0);
@@ -183,7 +183,7 @@ std::vector<uint8_t> buildModule(const Score& score) {
         out.u16(static_cast<uint32_t>(patterns[i].size()));
         out.bytes.insert(out.bytes.end(), patterns[i].begin(), patterns[i].end());
     }
-    for (const InstrumentDef& inst : score.instruments) writeInstrument(out, inst);
+    for (const InstrumentDef& inst : score.instruments) writeInstrument(out, inst, score.levelDb);
     return out.bytes;
 }
 
