@@ -15,6 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "ContentPaths.h"
+#include "engine/display/VxPngImage.h"
+#include "engine/storage/IVxInputStream.h"
+
+#include <GL/gl.h>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -174,6 +180,62 @@ TEST_P(ShowPicture, UsesTheProductionsColours) {
     if (asset.use != Use::FullScreen) {
         EXPECT_GT(clear, 0u) << "no transparent part";
         EXPECT_GE(strongest, 250) << "no solid part";
+    }
+}
+
+// The picture's bytes, handed to the engine's decoder as the storage would.
+class BytesStream : public IVxInputStream {
+public:
+    explicit BytesStream(std::vector<unsigned char> bytes_) : bytes(std::move(bytes_)) {}
+    uint32_t read(void* buffer, uint32_t length) override {
+        uint32_t count = std::min<uint32_t>(length, static_cast<uint32_t>(bytes.size()) - position);
+        std::copy(bytes.begin() + position, bytes.begin() + position + count,
+                  static_cast<unsigned char*>(buffer));
+        position += count;
+        return count;
+    }
+    bool seek(uint32_t to) override {
+        if (to > bytes.size()) return false;
+        position = to;
+        return true;
+    }
+    uint32_t skip(uint32_t count) override {
+        uint32_t step = std::min<uint32_t>(count, static_cast<uint32_t>(bytes.size()) - position);
+        position += step;
+        return step;
+    }
+    bool isEnd() override { return position >= bytes.size(); }
+    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
+    uint32_t getPosition() override { return position; }
+
+private:
+    std::vector<unsigned char> bytes;
+    uint32_t position = 0;
+};
+
+TEST_P(ShowPicture, DecodesThroughTheEnginesTextureLoader) {
+    const Asset& asset = GetParam();
+    std::ifstream in(dataDir() + asset.name + ".png", std::ios::binary);
+    BytesStream stream(std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                                  std::istreambuf_iterator<char>()));
+    ASSERT_GT(stream.getSize(), 8u);
+    VxPngImage image;
+    ASSERT_EQ(image.decode(stream), VxPngImage::DECODED);
+    EXPECT_EQ(image.width, asset.width);
+    EXPECT_EQ(image.height, asset.height);
+    EXPECT_EQ(image.type, static_cast<unsigned>(GL_UNSIGNED_BYTE));
+    switch (asset.colourType) {
+    case RGB:
+        EXPECT_EQ(image.components, 3);
+        EXPECT_EQ(image.format, static_cast<unsigned>(GL_RGB));
+        break;
+    case RGBA:
+        EXPECT_EQ(image.components, 4);
+        EXPECT_EQ(image.format, static_cast<unsigned>(GL_RGBA));
+        break;
+    default:
+        EXPECT_EQ(image.components, 2);
+        EXPECT_EQ(image.format, static_cast<unsigned>(GL_LUMINANCE_ALPHA));
     }
 }
 
