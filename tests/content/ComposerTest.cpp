@@ -12,6 +12,7 @@
 #include "Synth.h"
 #include "XmReader.h"
 #include "XmWriter.h"
+#include "platform/VxOsModuleProbe.h"
 
 namespace {
 
@@ -142,6 +143,39 @@ TEST(Composer, LoopedTonesJoinSeamlessly) {
                 largest = std::max(largest, std::abs(data.frames[i] - data.frames[i - 1]));
             EXPECT_LE(std::abs(data.frames.front() - data.frames.back()), largest);
         }
+    }
+}
+
+// A note sounds at its pitch: the frequency of a rendered sine, counted by its
+// rising zero crossings, for notes across the range the score uses.
+TEST(Composer, NotesPlayInTune) {
+    struct Row { const char* note; double hertz; };
+    const Row rows[] = {{"A1", 55.0}, {"C4", 261.63}, {"A4", 440.0}, {"E5", 659.26}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.note);
+        std::string text = std::string("speed 6\nbpm 120\ninstrument s synth wave=sine env=0:64\n") +
+                           "clip c s step=32\n  " + row.note + "\npattern p rows=32\n  1 c\n" +
+                           "song\n  p\n    31 end\n";
+        xmc::Score score;
+        std::string error;
+        ASSERT_TRUE(compile(text, score, error)) << error;
+        std::vector<uint8_t> module = xmc::buildModule(score);
+        std::vector<float> stereo;
+        ASSERT_TRUE(vxRenderModule(module.data(), module.size(), 44100, stereo, error)) << error;
+        // One second from half a second in, away from the attack.
+        ASSERT_GT(stereo.size(), 2u * 44100 * 3 / 2);
+        int crossings = 0;
+        size_t first = 0, last = 0;
+        for (size_t i = 44100 / 2; i < 44100 * 3 / 2; ++i) {
+            if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) {
+                if (crossings == 0) first = i;
+                last = i;
+                ++crossings;
+            }
+        }
+        ASSERT_GT(crossings, 10);
+        double hertz = (crossings - 1) * 44100.0 / (last - first);
+        EXPECT_NEAR(hertz, row.hertz, row.hertz * 0.003);
     }
 }
 
