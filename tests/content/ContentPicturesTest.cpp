@@ -39,12 +39,12 @@ constexpr int GA = PNG_COLOR_TYPE_GRAY_ALPHA;
 
 // In load order. Sizes follow where each is drawn on a 640x480 screen:
 // full screen 640x480, bands 384x96, rings 256x192, portraits 256x384,
-// captions 384x192, the star sprite up to about 70 pixels.
+// captions 384x192, the star sprite from a few pixels up to a third of the screen (mipmapped).
 const Asset kAssets[] = {
     {"wrong", RGB, 512, 512, Use::FullScreen},   {"iwin", RGB, 512, 512, Use::FullScreen},
     {"quenvar", RGBA, 512, 128, Use::Overlay},   {"presents", RGBA, 512, 128, Use::Overlay},
     {"demoname1", RGBA, 512, 128, Use::Overlay}, {"demoname2", RGBA, 512, 128, Use::Overlay},
-    {"dot", GA, 64, 64, Use::Tinted},
+    {"dot", GA, 128, 128, Use::Tinted},
     {"a", GA, 512, 128, Use::Tinted},        {"really", GA, 512, 128, Use::Tinted},
     {"nearly", GA, 512, 128, Use::Tinted},   {"year", GA, 512, 128, Use::Tinted},
     {"four", GA, 512, 128, Use::Tinted},     {"your", GA, 512, 128, Use::Tinted},
