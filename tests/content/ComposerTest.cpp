@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "Score.h"
 #include "Synth.h"
 #include "XmReader.h"
@@ -33,6 +35,12 @@ struct BadScore {
     const char* song;  // appended to kHead
     const char* reason;
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const BadScore& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const BadScore kBadScores[] = {
     {"UnknownCommand", "song\n  p\n    0 prism sideways\n", "score:14: unknown script command 'prism sideways'"},

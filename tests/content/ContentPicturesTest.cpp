@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ContentPaths.h"
 #include "engine/display/VxPngImage.h"
 #include "engine/storage/IVxInputStream.h"
@@ -32,6 +34,12 @@ struct Asset {
     unsigned width, height;
     Use use;
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const Asset& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 constexpr int RGB = PNG_COLOR_TYPE_RGB;
 constexpr int RGBA = PNG_COLOR_TYPE_RGB_ALPHA;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -20,6 +22,12 @@ struct MeshCase {
     float low[3];
     float high[3];
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const MeshCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const MeshCase MESHES[] = {
     {"outer frame", &QUENVAR_OUTER_FRAME, 280, 288, {-12.008f, -12.0f, -12.0f}, {11.992f, 11.9f, 12.0f}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +17,12 @@ struct HashCase {
     uint32_t limit;
     uint32_t expected;
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const HashCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // Longer expected values were worked out by hand with the shift-4 and
 // fold-high-nibble rule, outside this code.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -118,6 +120,12 @@ struct RoundTripCase {
     std::string bytes;
 };
 
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const RoundTripCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class VxChunkRoundTrip : public VxChunkStorageTest, public testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(VxChunkRoundTrip, ClosingUnchangedRewritesTheSameBytes)
@@ -154,6 +162,12 @@ struct DamagedCase {
     const char* name;
     std::string bytes;
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const DamagedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class VxChunkDamaged : public VxChunkStorageTest, public testing::WithParamInterface<DamagedCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <vector>
 
@@ -27,6 +29,12 @@ struct BlockCase {
     uint32_t capacity;
     uint32_t position;
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const BlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 uint32_t runStep(VxDynamicBlockStream& stream, const Step& step)
 {
@@ -167,6 +175,12 @@ struct StringCase {
     const char* text;
     uint32_t position;
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const StringCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class VxReadString : public testing::TestWithParam<StringCase> {};
 
