@@ -56,10 +56,10 @@ void CaptureProgress::draw(uint64_t frame, double showTime, bool last)
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char left[32] = "--:--";
     const double done = showTime;
-    if (!last && done > 0.05 && expectedEnd > showTime) {
-        formatDuration(left, sizeof left, elapsed / done * (expectedEnd - showTime));
-    } else if (last) {
+    if (last || showTime >= expectedEnd) {
         snprintf(left, sizeof left, "0:00");
+    } else if (done > 0.05) {
+        formatDuration(left, sizeof left, elapsed / done * (expectedEnd - showTime));
     }
     char shown[32];
     char total[32];
