@@ -12,7 +12,7 @@ struct VxDialogButton {
     const char* text;    // shown as it stands
 };
 
-struct VxDialogSpec {
+struct VxDialogRequest {
     const char* title;
     const char* text;
     const VxDialogButton* buttons;
@@ -26,7 +26,7 @@ class IVxDialogs {
 public:
     virtual ~IVxDialogs() = default;
     // Blocks until answered. Returns the chosen id, or -1 when no dialog could be shown.
-    virtual int show(const VxDialogSpec& spec) = 0;
+    virtual int show(const VxDialogRequest& request) = 0;
 };
 
 // The seam. Starts as the real message boxes; a null argument restores them.
@@ -36,7 +36,7 @@ void vxSetDialogs(IVxDialogs* dialogs);
 // Real message boxes over SDL. Fails (-1) where no display can show them.
 class VxSdlDialogs : public IVxDialogs {
 public:
-    int show(const VxDialogSpec& spec) override;
+    int show(const VxDialogRequest& request) override;
 };
 
 // Answers from a script, in order, and remembers what was shown. A dialog
@@ -53,7 +53,7 @@ public:
 
     void answer(Answer answer) { script.push_back(answer); }
     void answerButton(int id) { script.push_back(BUTTON_BASE + id); }
-    int show(const VxDialogSpec& spec) override;
+    int show(const VxDialogRequest& request) override;
 
     std::vector<Shown> shown;
 

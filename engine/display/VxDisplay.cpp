@@ -23,9 +23,9 @@ enum { ANSWER_YES = 6, ANSWER_NO = 7, ANSWER_CANCEL = 2 };
 int askFullscreen()
 {
     static const VxDialogButton buttons[] = {{ANSWER_YES, "Yes"}, {ANSWER_NO, "No"}, {ANSWER_CANCEL, "Cancel"}};
-    const VxDialogSpec spec{"Vexlin", "Show in fullscreen mode?", buttons, 3, ANSWER_YES, ANSWER_CANCEL,
+    const VxDialogRequest request{"Vexlin", "Show in fullscreen mode?", buttons, 3, ANSWER_YES, ANSWER_CANCEL,
         VX_DIALOG_QUESTION};
-    const int answer = vxDialogs().show(spec);
+    const int answer = vxDialogs().show(request);
     if (answer == ANSWER_YES || answer == ANSWER_NO || answer == ANSWER_CANCEL) {
         return answer;
     }

@@ -101,8 +101,8 @@ int VxDialog::run()
             body = item.text;
         }
     }
-    const VxDialogSpec spec{caption.c_str(), body.c_str(), buttons, buttonCount, 1, 2, VX_DIALOG_ERROR};
-    const int chosen = vxDialogs().show(spec);
+    const VxDialogRequest request{caption.c_str(), body.c_str(), buttons, buttonCount, 1, 2, VX_DIALOG_ERROR};
+    const int chosen = vxDialogs().show(request);
     if (chosen < 0) {
         running = false;
         return -1;

@@ -51,8 +51,8 @@ bool VxSetup::initializeSteps(const VxSetupStep* steps, int stepCount)
         } else {
             // There is no error object to report through.
             const VxDialogButton ok{1, "OK"};
-            const VxDialogSpec spec{"Vexlin", steps[i].failureText, &ok, 1, 1, 1, VX_DIALOG_ERROR};
-            vxDialogs().show(spec);
+            const VxDialogRequest request{"Vexlin", steps[i].failureText, &ok, 1, 1, 1, VX_DIALOG_ERROR};
+            vxDialogs().show(request);
         }
         return false;
     }
