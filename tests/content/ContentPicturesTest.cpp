@@ -19,6 +19,7 @@
 #include "ContentPaths.h"
 #include "engine/display/VxPngImage.h"
 #include "engine/storage/IVxInputStream.h"
+#include "support/VxTestSupport.h"
 
 #include <GL/gl.h>
 #include <fstream>
@@ -191,40 +192,10 @@ TEST_P(ShowPicture, UsesTheProductionsColours) {
     }
 }
 
-// The picture's bytes, handed to the engine's decoder as the storage would.
-class BytesStream : public IVxInputStream {
-public:
-    explicit BytesStream(std::vector<unsigned char> bytes_) : bytes(std::move(bytes_)) {}
-    uint32_t read(void* buffer, uint32_t length) override {
-        uint32_t count = std::min<uint32_t>(length, static_cast<uint32_t>(bytes.size()) - position);
-        std::copy(bytes.begin() + position, bytes.begin() + position + count,
-                  static_cast<unsigned char*>(buffer));
-        position += count;
-        return count;
-    }
-    bool seek(uint32_t to) override {
-        if (to > bytes.size()) return false;
-        position = to;
-        return true;
-    }
-    uint32_t skip(uint32_t count) override {
-        uint32_t step = std::min<uint32_t>(count, static_cast<uint32_t>(bytes.size()) - position);
-        position += step;
-        return step;
-    }
-    bool isEnd() override { return position >= bytes.size(); }
-    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
-    uint32_t getPosition() override { return position; }
-
-private:
-    std::vector<unsigned char> bytes;
-    uint32_t position = 0;
-};
-
 TEST_P(ShowPicture, DecodesThroughTheEnginesTextureLoader) {
     const Asset& asset = GetParam();
     std::ifstream in(dataDir() + asset.name + ".png", std::ios::binary);
-    BytesStream stream(std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+    VxTestBytesStream stream(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                                   std::istreambuf_iterator<char>()));
     ASSERT_GT(stream.getSize(), 8u);
     VxPngImage image;

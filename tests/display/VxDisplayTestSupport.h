@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures of the display tests: a memory input stream, an engine with a
+// Fixtures of the display tests: an engine with a
 // log and a message server, scripted dialogs and a recorder of broadcasts.
 
 #include "engine/kernel/IVxServer.h"
@@ -19,42 +19,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-// An input stream over bytes held in memory.
-class VxMemoryInput : public IVxInputStream {
-public:
-    explicit VxMemoryInput(std::vector<uint8_t> bytes_) : bytes(std::move(bytes_)) {}
-    uint32_t read(void* buffer, uint32_t length) override
-    {
-        const uint32_t count = std::min<uint32_t>(length, getSize() - position);
-        if (count > 0) {
-            memcpy(buffer, bytes.data() + position, count);
-            position += count;
-        }
-        return count;
-    }
-    bool seek(uint32_t to) override
-    {
-        if (to > getSize()) {
-            return false;
-        }
-        position = to;
-        return true;
-    }
-    uint32_t skip(uint32_t count) override
-    {
-        const uint32_t done = std::min<uint32_t>(count, getSize() - position);
-        position += done;
-        return done;
-    }
-    bool isEnd() override { return position >= getSize(); }
-    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
-    uint32_t getPosition() override { return position; }
-
-private:
-    std::vector<uint8_t> bytes;
-    uint32_t position = 0;
-};
 
 inline std::vector<uint8_t> vxReadBytes(const std::string& path)
 {

@@ -196,7 +196,7 @@ protected:
     }
     bool load(const std::vector<uint8_t>& bytes, bool mipmap)
     {
-        VxMemoryInput stream(bytes);
+        VxTestBytesStream stream(bytes);
         return display->loadTexture(stream, mipmap);
     }
 
@@ -390,7 +390,7 @@ public:
     bool truncate() override { return false; }
 
 private:
-    VxMemoryInput input;
+    VxTestBytesStream input;
     int& deleted;
 };
 

@@ -23,3 +23,9 @@ void vxRemoveTree(const std::string& path)
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
+
+VxTestBytesStream::VxTestBytesStream(const std::vector<uint8_t>& bytes) : VxDynamicBlockStream(0)
+{
+    write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    seek(0);
+}

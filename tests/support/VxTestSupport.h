@@ -1,10 +1,20 @@
 #pragma once
 // Shared helpers for the engine's tests.
 
+#include "engine/storage/VxDynamicBlockStream.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Path of a file of the shared test data (PNG suite, XM modules).
 std::string vxTestDataPath(const std::string& relative);
 // A fresh empty folder under the temporary folder, removed by the caller's fixture.
 std::string vxMakeTempFolder(const char* prefix);
 void vxRemoveTree(const std::string& path);
+
+// The engine's own memory stream holding bytes, positioned at their start.
+class VxTestBytesStream : public VxDynamicBlockStream {
+public:
+    explicit VxTestBytesStream(const std::vector<uint8_t>& bytes);
+};
