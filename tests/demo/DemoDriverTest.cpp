@@ -62,12 +62,9 @@ protected:
         if (!testOpenGL()) {
             GTEST_SKIP() << "no OpenGL context";
         }
-        testResetGLState();
         vxSetDialogs(&dialogs);
-        ASSERT_TRUE(createServer());
-        ASSERT_TRUE(createEffect());
-        system = new TestSystem;
-        gSystem = system;
+        system = testStartEngine();
+        ASSERT_NE(system, nullptr);
         listener = new TestListener;
         for (int layer = 1; layer <= 3; ++layer) {
             markers[layer] = new TestMarker;

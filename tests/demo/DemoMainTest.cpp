@@ -43,12 +43,9 @@ protected:
         if (!testOpenGL()) {
             GTEST_SKIP() << "no OpenGL context";
         }
-        testResetGLState();
         vxSetDialogs(&dialogs);
-        ASSERT_TRUE(createServer());
-        ASSERT_TRUE(createEffect());
-        system = new TestSystem;
-        gSystem = system;
+        system = testStartEngine();
+        ASSERT_NE(system, nullptr);
         system->frameTime = 0.02f;
         listener = new TestListener;
     }

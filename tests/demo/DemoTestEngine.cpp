@@ -1,5 +1,9 @@
 #include "DemoTestEngine.h"
 
+#include "DemoTestGL.h"
+#include "engine/kernel/VxEffect.h"
+#include "engine/kernel/VxServer.h"
+
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
 
@@ -127,4 +131,15 @@ bool TestSystem::receive(const VxMessage& message)
         requestStop();
     }
     return true;
+}
+
+TestSystem* testStartEngine()
+{
+    testResetGLState();
+    if (!createServer() || !createEffect()) {
+        return nullptr;
+    }
+    TestSystem* system = new TestSystem;
+    gSystem = system;
+    return system;
 }

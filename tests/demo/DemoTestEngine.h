@@ -139,3 +139,8 @@ private:
     IVxEffect* inner;
     int refused;
 };
+
+// The real message server and effect host with a stand-in system object as
+// gSystem, on a fresh OpenGL state; null when the server or host cannot be
+// made. destroyEngine takes all three down again.
+TestSystem* testStartEngine();

@@ -40,11 +40,11 @@ BENCHMARK(shapeReplay);
 // second, and the driver with the show's pictures loaded.
 Demo* startDriver(benchmark::State& state, TestSystem*& system)
 {
-    testResetGLState();
-    createServer();
-    createEffect();
-    system = new TestSystem;
-    gSystem = system;
+    system = testStartEngine();
+    if (!system) {
+        state.SkipWithError("the engine did not start");
+        return nullptr;
+    }
     system->frameTime = 1.0f / 60.0f;
     Demo* demo = new Demo;
     if (!demo->init()) {
@@ -61,6 +61,9 @@ void frameWithEveryScene(benchmark::State& state)
     }
     TestSystem* system = nullptr;
     Demo* demo = startDriver(state, system);
+    if (!demo) {
+        return;
+    }
     const unsigned char scenes[] = {1, 3, 4, 5, 6, 7, 10, 12, 15, 16, 17, 19, 20, 21, 22, 24, 25, 29, 30};
     for (unsigned char command : scenes) {
         unsigned char value = command;
@@ -87,6 +90,9 @@ void frameWithOneScene(benchmark::State& state)
     }
     TestSystem* system = nullptr;
     Demo* demo = startDriver(state, system);
+    if (!demo) {
+        return;
+    }
     unsigned char value = static_cast<unsigned char>(state.range(0));
     gServer->send(MSG_MUSIC_SYNC, ID_ALL, ID_MUSIC, &value);
     double worst = 0.0;
