@@ -9,7 +9,7 @@
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxSetup.h"
-#include "platform/VxOsTime.h"
+#include "platform/os/VxOsTime.h"
 
 #include <new>
 

@@ -6,8 +6,8 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/IVxStorage.h"
 #include "engine/storage/IVxStream.h"
-#include "platform/VxOsDialogs.h"
-#include "platform/VxOsScreen.h"
+#include "platform/os/VxOsDialogs.h"
+#include "platform/os/VxOsScreen.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -6,7 +6,7 @@
 #include "engine/display/VxDisplayWindow.h"
 #include "engine/kernel/VxServerObject.h"
 #include "engine/storage/VxString.h"
-#include "platform/VxOsGLContext.h"
+#include "platform/os/VxOsGLContext.h"
 
 class VxDisplay : public IVxDisplay, public VxServerObject {
 public:

@@ -3,7 +3,7 @@
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxMessage.h"
-#include "platform/VxOsScreen.h"
+#include "platform/os/VxOsScreen.h"
 
 #include <GL/gl.h>
 

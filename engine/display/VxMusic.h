@@ -8,7 +8,7 @@
 #include "engine/display/VxWindow.h"
 #include "engine/kernel/VxServerObject.h"
 #include "engine/storage/VxString.h"
-#include "platform/VxAudioOutput.h"
+#include "platform/audio/VxAudioOutput.h"
 
 #include <cstdint>
 

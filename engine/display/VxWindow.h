@@ -3,7 +3,7 @@
 // handlers of the object that owns it. The object owns its window: destroying
 // the object destroys the window.
 
-#include "platform/VxOsWindow.h"
+#include "platform/os/VxOsWindow.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "engine/display/VxWindowIcon.h"
 
 #include "engine/storage/VxString.h"
-#include "platform/VxOsScreen.h"
+#include "platform/os/VxOsScreen.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 #include "engine/kernel/VxClock.h"
 
-#include "platform/VxOsClock.h"
+#include "platform/os/VxOsClock.h"
 
 void VxClock::reset()
 {

@@ -1,6 +1,6 @@
 #include "engine/kernel/VxDialog.h"
 
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 #include "resources/VxResources.h"
 
 VxDialog::VxDialog(uint16_t templateId_) : templateId(templateId_) {}

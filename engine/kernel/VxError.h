@@ -3,7 +3,7 @@
 // runtime-error dialog for the two interactive levels.
 
 #include "engine/kernel/IVxError.h"
-#include "platform/VxOsFile.h"
+#include "platform/os/VxOsFile.h"
 
 #include <cstdarg>
 

@@ -7,7 +7,7 @@
 #include "engine/kernel/VxServer.h"
 #include "engine/kernel/VxSystem.h"
 #include "engine/storage/VxRootStorage.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <new>
 

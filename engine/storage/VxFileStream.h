@@ -5,7 +5,7 @@
 #include "engine/kernel/VxList.h"
 #include "engine/storage/IVxStream.h"
 #include "engine/storage/VxString.h"
-#include "platform/VxOsFile.h"
+#include "platform/os/VxOsFile.h"
 
 class VxFileStream : public IVxStream, public VxListItem<VxFileStream> {
 public:

@@ -3,7 +3,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/VxChunkStorage.h"
 #include "engine/storage/VxString.h"
-#include "platform/VxOsFileChooser.h"
+#include "platform/os/VxOsFileChooser.h"
 
 #include <new>
 

@@ -14,7 +14,7 @@
 #include "Synth.h"
 #include "XmReader.h"
 #include "XmWriter.h"
-#include "platform/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxOsModuleProbe.h"
 
 namespace {
 

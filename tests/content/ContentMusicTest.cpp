@@ -15,7 +15,7 @@
 
 #include "ContentPaths.h"
 #include "XmReader.h"
-#include "platform/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxOsModuleProbe.h"
 
 namespace {
 

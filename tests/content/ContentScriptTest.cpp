@@ -14,7 +14,7 @@
 
 #include "ContentPaths.h"
 #include "XmReader.h"
-#include "platform/VxModuleRenderer.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 namespace {
 

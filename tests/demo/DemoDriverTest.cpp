@@ -19,7 +19,7 @@
 #include "engine/kernel/VxEffect.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxServer.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
 

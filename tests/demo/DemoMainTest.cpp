@@ -11,8 +11,8 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxServer.h"
 #include "engine/kernel/VxSetup.h"
-#include "platform/VxOsDialogs.h"
-#include "platform/VxOsTime.h"
+#include "platform/os/VxOsDialogs.h"
+#include "platform/os/VxOsTime.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxSetup.h"
 #include "music/VxXmWriter.h"
-#include "platform/VxAudioOutput.h"
-#include "platform/VxOsDialogs.h"
-#include "platform/VxOsOffline.h"
+#include "platform/audio/VxAudioOutput.h"
+#include "platform/os/VxOsDialogs.h"
+#include "platform/os/VxOsOffline.h"
 #include "support/VxTestSupport.h"
 
 #include <gtest/gtest.h>

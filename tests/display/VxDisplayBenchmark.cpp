@@ -7,7 +7,7 @@
 #include "engine/kernel/VxError.h"
 #include "engine/kernel/VxServer.h"
 #include "engine/storage/IVxInputStream.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

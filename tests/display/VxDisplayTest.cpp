@@ -3,7 +3,7 @@
 #include "engine/display/VxDisplay.h"
 #include "engine/display/VxWindow.h"
 #include "engine/display/VxWindowIcon.h"
-#include "platform/VxOsScreen.h"
+#include "platform/os/VxOsScreen.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -9,7 +9,7 @@
 #include "engine/kernel/VxServerObject.h"
 #include "engine/storage/IVxInputStream.h"
 #include "support/VxTestSupport.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
 

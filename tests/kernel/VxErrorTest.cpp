@@ -1,7 +1,7 @@
 #include "VxKernelTestSupport.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxError.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
 

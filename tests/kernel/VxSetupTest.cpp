@@ -9,7 +9,7 @@
 #include "engine/kernel/VxServer.h"
 #include "engine/kernel/VxSetup.h"
 #include "engine/kernel/VxSystem.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
 

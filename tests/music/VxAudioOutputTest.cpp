@@ -1,5 +1,5 @@
 #include "VxLiveSong.h"
-#include "platform/VxAudioOutput.h"
+#include "platform/audio/VxAudioOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // The reference calls libxmp itself: it measures the replayer without the layer.
 
 #include "VxXmWriter.h"
-#include "platform/VxModuleRenderer.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <xmp.h>

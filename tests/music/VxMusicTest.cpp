@@ -5,7 +5,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxError.h"
 #include "engine/kernel/VxServer.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "VxMusicTestSupport.h"
 
 #include "support/VxTestSupport.h"
-#include "platform/VxModuleRenderer.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 #include <sndfile.h>
 

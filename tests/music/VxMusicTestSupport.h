@@ -3,7 +3,7 @@
 // made with libsndfile, files of the shared test data.
 
 #include "engine/storage/IVxInputStream.h"
-#include "platform/VxAudioSource.h"
+#include "platform/audio/VxAudioSource.h"
 
 #include <cstdint>
 #include <string>

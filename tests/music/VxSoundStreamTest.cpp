@@ -1,5 +1,5 @@
 #include "VxMusicTestSupport.h"
-#include "platform/VxSoundStream.h"
+#include "platform/audio/VxSoundStream.h"
 
 #include <gtest/gtest.h>
 

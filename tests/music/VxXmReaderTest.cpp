@@ -1,7 +1,7 @@
 #include "VxMusicTestSupport.h"
 #include "support/VxTestSupport.h"
 #include "VxXmWriter.h"
-#include "platform/VxXmReader.h"
+#include "platform/audio/VxXmReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // its last command, and each scene can be seen while it is on.
 
 #include "support/VxTestSupport.h"
-#include "platform/VxModuleRenderer.h"
-#include "platform/VxOsProcess.h"
+#include "platform/audio/VxModuleRenderer.h"
+#include "tools/capture/VxOsProcess.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -12,7 +12,7 @@
 
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxSystem.h"
-#include "platform/VxOsOffline.h"
+#include "platform/os/VxOsOffline.h"
 
 #include <GL/gl.h>
 

@@ -3,7 +3,7 @@
 #include "engine/display/IVxDisplay.h"
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxSystem.h"
-#include "platform/VxOsClock.h"
+#include "platform/os/VxOsClock.h"
 #include "engine/display/VxWindow.h"
 
 #include <functional>

@@ -13,12 +13,12 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxServerObject.h"
 #include "engine/kernel/VxSetup.h"
-#include "platform/VxAudioOutput.h"
-#include "platform/VxModuleRenderer.h"
-#include "platform/VxOsDialogs.h"
-#include "platform/VxOsOffline.h"
-#include "platform/VxOsTime.h"
-#include "platform/VxOsWindow.h"
+#include "platform/audio/VxAudioOutput.h"
+#include "platform/audio/VxModuleRenderer.h"
+#include "platform/os/VxOsDialogs.h"
+#include "platform/os/VxOsOffline.h"
+#include "platform/os/VxOsTime.h"
+#include "platform/os/VxOsWindow.h"
 
 
 #include <cstdio>

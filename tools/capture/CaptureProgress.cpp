@@ -1,6 +1,6 @@
 #include "CaptureProgress.h"
 
-#include "platform/VxOsProcess.h"
+#include "tools/capture/VxOsProcess.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxOsModuleProbe.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxServer.h"
 #include "engine/kernel/VxSetup.h"
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // Any bytes through the XM pattern reader: it must never read outside them,
 // and what it reports must stay inside what it read.
-#include "platform/VxXmReader.h"
+#include "platform/audio/VxXmReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/VxOsTime.h"
+#include "platform/os/VxOsTime.h"
 
 #include <ctime>
 

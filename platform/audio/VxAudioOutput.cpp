@@ -1,8 +1,8 @@
-#include "platform/VxAudioOutput.h"
+#include "platform/audio/VxAudioOutput.h"
 
-#include "platform/VxAudioSource.h"
-#include "platform/VxModuleRenderer.h"
-#include "platform/VxSoundStream.h"
+#include "platform/audio/VxAudioSource.h"
+#include "platform/audio/VxModuleRenderer.h"
+#include "platform/audio/VxSoundStream.h"
 
 #include <SDL.h>
 

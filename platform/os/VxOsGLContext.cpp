@@ -1,6 +1,6 @@
-#include "platform/VxOsGLContext.h"
+#include "platform/os/VxOsGLContext.h"
 
-#include "platform/VxOsSdl.h"
+#include "platform/os/VxOsSdl.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 // ShowCursor, the refused screen-saver system commands and the window icon
 // resource, over SDL2.
 
-#include "platform/VxOsWindow.h"
+#include "platform/os/VxOsWindow.h"
 
 #include <cstdint>
 

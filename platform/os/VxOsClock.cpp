@@ -1,4 +1,4 @@
-#include "platform/VxOsClock.h"
+#include "platform/os/VxOsClock.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
-#include "platform/VxOsOffline.h"
+#include "platform/os/VxOsOffline.h"
 
-#include "platform/VxOsDialogs.h"
-#include "platform/VxOsSdl.h"
+#include "platform/os/VxOsDialogs.h"
+#include "platform/os/VxOsSdl.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

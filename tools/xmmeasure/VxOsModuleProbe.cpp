@@ -1,4 +1,4 @@
-#include "platform/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxOsModuleProbe.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>

@@ -25,8 +25,8 @@
 // nothing is allocated per frame unless the frame size changes. Audio is
 // left as it is: pick SDL's dummy driver (SDL_AUDIODRIVER=dummy) for silence.
 
-#include "platform/VxOsClock.h"
-#include "platform/VxOsGLContext.h"
+#include "platform/os/VxOsClock.h"
+#include "platform/os/VxOsGLContext.h"
 
 #include <cstdint>
 #include <vector>

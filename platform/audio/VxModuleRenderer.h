@@ -8,8 +8,8 @@
 // for the syncs, or renderWhole for the whole music at once. Two renders of
 // the same bytes give the same frames.
 
-#include "platform/VxAudioSource.h"
-#include "platform/VxXmReader.h"
+#include "platform/audio/VxAudioSource.h"
+#include "platform/audio/VxXmReader.h"
 
 #include <cstddef>
 #include <vector>

@@ -6,7 +6,7 @@
 //
 // Exit codes: 0 done, 1 wrong usage, 2 the file cannot be read or is no XM module.
 
-#include "platform/VxModuleRenderer.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 #include <cstdio>
 #include <cstring>

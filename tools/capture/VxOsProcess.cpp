@@ -1,4 +1,4 @@
-#include "platform/VxOsProcess.h"
+#include "tools/capture/VxOsProcess.h"
 
 #include <cerrno>
 #include <csignal>

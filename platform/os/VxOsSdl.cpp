@@ -1,4 +1,4 @@
-#include "platform/VxOsSdl.h"
+#include "platform/os/VxOsSdl.h"
 
 #include <SDL.h>
 

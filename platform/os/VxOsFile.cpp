@@ -1,4 +1,4 @@
-#include "platform/VxOsFile.h"
+#include "platform/os/VxOsFile.h"
 
 #include <cerrno>
 #include <cstdio>

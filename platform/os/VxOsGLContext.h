@@ -5,7 +5,7 @@
 // compatibility context, 8 bits per colour channel, 16-bit depth, double
 // buffered where the driver has a back buffer.
 
-#include "platform/VxOsWindow.h"
+#include "platform/os/VxOsWindow.h"
 
 typedef void* VxGLContext;
 

@@ -1,4 +1,4 @@
-#include "platform/VxModuleRenderer.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 #include <xmp.h>
 

@@ -1,4 +1,4 @@
-#include "platform/VxOsFileChooser.h"
+#include "platform/os/VxOsFileChooser.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 // FLAC, Ogg Vorbis, MP3, whatever libsndfile reads) decoded as it plays and
 // brought to 44,100 Hz stereo. A stream has no syncs.
 
-#include "platform/VxAudioSource.h"
+#include "platform/audio/VxAudioSource.h"
 
 #include <cstddef>
 #include <vector>

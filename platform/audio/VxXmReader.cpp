@@ -1,4 +1,4 @@
-#include "platform/VxXmReader.h"
+#include "platform/audio/VxXmReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/VxSoundStream.h"
+#include "platform/audio/VxSoundStream.h"
 
 #include <sndfile.h>
 

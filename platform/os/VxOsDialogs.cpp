@@ -1,4 +1,4 @@
-#include "platform/VxOsDialogs.h"
+#include "platform/os/VxOsDialogs.h"
 
 #include <SDL.h>
 

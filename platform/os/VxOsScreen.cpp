@@ -1,6 +1,6 @@
-#include "platform/VxOsScreen.h"
+#include "platform/os/VxOsScreen.h"
 
-#include "platform/VxOsSdl.h"
+#include "platform/os/VxOsSdl.h"
 
 #include <SDL.h>
 

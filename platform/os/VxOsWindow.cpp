@@ -1,6 +1,6 @@
-#include "platform/VxOsWindow.h"
+#include "platform/os/VxOsWindow.h"
 
-#include "platform/VxOsSdl.h"
+#include "platform/os/VxOsSdl.h"
 
 #include <SDL.h>
 
