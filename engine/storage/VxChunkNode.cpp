@@ -60,21 +60,6 @@ bool walkPreOrder(const VxChunkNode* root, Visit visit)
     }
 }
 
-// Links item behind last (null: as the first) in O(1). The list's own
-// addLast walks the list, which makes reading n siblings cost n squared.
-void linkBehind(VxList<VxChunkNode>& list, VxChunkNode* last, VxChunkNode* item)
-{
-    item->list = &list;
-    item->prev = last;
-    item->next = nullptr;
-    if (last) {
-        last->next = item;
-    } else {
-        list.first = item;
-    }
-    list.count++;
-}
-
 } // namespace
 
 VxChunkNode::VxChunkNode(VxChunkNode* parent)
@@ -83,7 +68,7 @@ VxChunkNode::VxChunkNode(VxChunkNode* parent)
     stream = contents;
     block = contents;
     if (parent) {
-        parent->children.addLast(this);
+        parent->appendChild(this);
     }
 }
 
@@ -91,17 +76,99 @@ VxChunkNode::~VxChunkNode()
 {
     destroyChildren();
     delete stream;
+    if (parent) {
+        if (parent->lastChild == this) {
+            parent->lastChild = prev;
+        }
+        parent->unindexChild(this);   // the list links unlink it after
+    }
+}
+
+// Below this many children a walk is as quick as hashing.
+constexpr uint32_t VX_CHUNK_INDEX_THRESHOLD = 16;
+
+void VxChunkNode::appendChild(VxChunkNode* child)
+{
+    child->list = &children;
+    child->prev = lastChild;
+    child->next = nullptr;
+    if (lastChild) {
+        lastChild->next = child;
+    } else {
+        children.first = child;
+    }
+    children.count++;
+    lastChild = child;
+    child->parent = this;
+    child->order = nextOrder++;
+    if (index && child->name.getData()) {
+        index->emplace(child->nameHash, child);
+    }
+}
+
+void VxChunkNode::unindexChild(VxChunkNode* child)
+{
+    if (index && child->name.getData()) {
+        auto range = index->equal_range(child->nameHash);
+        for (auto at = range.first; at != range.second; ++at) {
+            if (at->second == child) {
+                index->erase(at);
+                break;
+            }
+        }
+    }
+}
+
+VxChunkNode* VxChunkNode::findChild(const char* text) const
+{
+    if (!text) {
+        return nullptr;
+    }
+    const uint32_t textHash = hashName(text, 0);
+    if (children.count < VX_CHUNK_INDEX_THRESHOLD && !index) {
+        for (VxChunkNode* child = children.first; child; child = child->next) {
+            if (child->isNamed(text, textHash)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+    if (!index) {
+        index.reset(new NameIndex());
+        index->reserve(children.count);
+        for (VxChunkNode* child = children.first; child; child = child->next) {
+            if (child->name.getData()) {
+                index->emplace(child->nameHash, child);
+            }
+        }
+    }
+    VxChunkNode* found = nullptr;
+    auto range = index->equal_range(textHash);
+    for (auto at = range.first; at != range.second; ++at) {
+        VxChunkNode* child = at->second;
+        if (child->isNamed(text, textHash) && (!found || child->order < found->order)) {
+            found = child;
+        }
+    }
+    return found;
 }
 
 void VxChunkNode::destroyChildren()
 {
     // Deep trees would overflow the stack if each node destroyed its own
     // children: lift grandchildren up to this list and delete only leaves.
-    // Each node is lifted at most once.
+    // Each node is lifted at most once. A lifted node's parent becomes this
+    // node, whose index and tail are dropped first: all of it is going.
+    index.reset();
+    lastChild = nullptr;
     while (VxChunkNode* child = children.first) {
-        if (child->children.first) {
-            children.addFirst(child->children.first);
+        if (VxChunkNode* grandchild = child->children.first) {
+            child->index.reset();
+            child->lastChild = nullptr;
+            children.addFirst(grandchild);
+            grandchild->parent = this;
         } else {
+            child->parent = nullptr;
             delete child;
         }
     }
@@ -110,6 +177,9 @@ void VxChunkNode::destroyChildren()
 void VxChunkNode::clear()
 {
     kind = 0;
+    if (parent) {
+        parent->unindexChild(this);
+    }
     name.release();
     nameHash = 0;
     block->release();
@@ -118,8 +188,14 @@ void VxChunkNode::clear()
 
 void VxChunkNode::setName(const char* text)
 {
+    if (parent) {
+        parent->unindexChild(this);
+    }
     name = text;
     nameHash = name.getData() ? hashName(name.getData(), 0) : 0;
+    if (parent && parent->index && name.getData()) {
+        parent->index->emplace(nameHash, this);
+    }
 }
 
 bool VxChunkNode::isNamed(const char* text, uint32_t textHash) const
@@ -176,7 +252,6 @@ bool VxChunkNode::read(IVxInputStream& in)
     struct Level {
         VxChunkNode* node;
         uint32_t childrenLeft;
-        VxChunkNode* lastChild;
     };
     std::vector<Level> open;
     // Every announced child still to come needs at least a header, so the
@@ -195,7 +270,7 @@ bool VxChunkNode::read(IVxInputStream& in)
                 clear();
                 return false;
             }
-            open.push_back(Level{node, childCount, nullptr});
+            open.push_back(Level{node, childCount});
         }
         while (!open.empty() && open.back().childrenLeft == 0) {
             open.pop_back();
@@ -206,9 +281,7 @@ bool VxChunkNode::read(IVxInputStream& in)
         Level& level = open.back();
         level.childrenLeft--;
         promised--;
-        node = new VxChunkNode(nullptr);
-        linkBehind(level.node->children, level.lastChild, node);
-        level.lastChild = node;
+        node = new VxChunkNode(level.node);
         if (!node->readChunk(in, childCount)) {
             clear();
             return false;

@@ -10,6 +10,8 @@
 #include "engine/storage/VxString.h"
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 class IVxDynamicBlock;
 class IVxInputStream;
@@ -35,6 +37,14 @@ public:
     // Kind 0, no name, no contents, no children; the place among siblings stays.
     void clear();
     void setName(const char* text);
+    // Links child (which must belong to no list) behind the last child, in
+    // constant time.
+    void appendChild(VxChunkNode* child);
+    // The first child in child order carrying name (see isNamed), or null.
+    // Large folders answer through a hash index built on the first lookup
+    // and kept up to date by every change, so a lookup costs the same for
+    // 10 children as for 100,000.
+    VxChunkNode* findChild(const char* text) const;
     // True when this node carries name: same hash and same text, ignoring
     // the case of A to Z only (the hash's own rule).
     bool isNamed(const char* text, uint32_t textHash) const;
@@ -57,7 +67,16 @@ public:
     VxList<VxChunkNode> children;
 
 private:
+    using NameIndex = std::unordered_multimap<uint32_t, VxChunkNode*>;
+
     void destroyChildren();
+    void unindexChild(VxChunkNode* child);
     bool readChunk(IVxInputStream& in, uint32_t& childCount);
     bool writeChunk(IVxOutputStream& out) const;
+
+    VxChunkNode* parent = nullptr;      // the node whose children hold this one
+    VxChunkNode* lastChild = nullptr;
+    uint64_t order = 0;                 // place among the siblings, rising
+    uint64_t nextOrder = 0;
+    mutable std::unique_ptr<NameIndex> index;
 };

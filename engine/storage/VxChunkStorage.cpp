@@ -2,6 +2,7 @@
 
 #include "engine/storage/IVxStream.h"
 #include "engine/storage/VxAggregateStream.h"
+#include "engine/storage/VxBufferedInputStream.h"
 #include "engine/storage/VxDynamicBlockStream.h"
 #include "engine/storage/VxFileStream.h"
 
@@ -30,19 +31,18 @@ bool VxChunkStorage::attach(IVxStream* stream)
         root.kind = CHUNK_ROOT;
         return true;
     }
-    // Parse from memory: the reader touches the file once, and a file
-    // stream would cost a system call per byte of every name.
-    VxDynamicBlockStream image(0);
-    image.allocate(size);
-    void* bytes = image.lock();
-    const bool loaded = bytes && stream->seek(0) && stream->read(bytes, size) == size;
-    image.unlock();
-    if (!loaded) {
+    // Parse through a buffer: the contents are copied once, straight into
+    // their entries, and names cost no system call per byte.
+    constexpr uint32_t LOAD_BUFFER_SIZE = 64 * 1024;
+    if (!stream->seek(0)) {
         loadFailure = "the archive could not be read";
-    } else if (!root.read(image)) {
-        loadFailure = "damaged chunk: a header, name, contents or children run past the end";
-    } else if (root.kind != CHUNK_ROOT) {
-        loadFailure = "the first chunk is not a root chunk";
+    } else {
+        VxBufferedInputStream in(*stream, LOAD_BUFFER_SIZE);
+        if (!root.read(in)) {
+            loadFailure = "damaged chunk: a header, name, contents or children run past the end";
+        } else if (root.kind != CHUNK_ROOT) {
+            loadFailure = "the first chunk is not a root chunk";
+        }
     }
     if (loadFailure) {
         root.clear();
@@ -99,13 +99,7 @@ bool VxChunkStorage::canHoldEntries(const VxChunkNode* node)
 
 VxChunkNode* VxChunkStorage::findChild(VxChunkNode& node, const char* name)
 {
-    const uint32_t hash = hashName(name, 0);
-    for (VxChunkNode* child = node.children.first; child; child = child->next) {
-        if (child->isNamed(name, hash)) {
-            return child;
-        }
-    }
-    return nullptr;
+    return node.findChild(name);
 }
 
 VxChunkNode* VxChunkStorage::resolvePath(const char*& path, bool leafWanted)

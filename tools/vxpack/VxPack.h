@@ -9,5 +9,5 @@ enum VxPackExit {
     VXPACK_USAGE = 2,       // bad arguments
 };
 
-// Runs one command; messages go to err, listings to out.
+// Runs one command; messages go to err, listings and help to out.
 int runVxpack(int argc, const char* const* argv, FILE* out, FILE* err);
