@@ -1,12 +1,17 @@
 #include "engine/storage/VxChunkStorage.h"
 
+#include "engine/kernel/IVxError.h"
+#include "engine/kernel/VxEngine.h"
+
 #include "engine/storage/IVxStream.h"
 #include "engine/storage/VxAggregateStream.h"
 #include "engine/storage/VxBufferedInputStream.h"
 #include "engine/storage/VxDynamicBlockStream.h"
 #include "engine/storage/VxFileStream.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 VxChunkStorage::VxChunkStorage() : root(nullptr)
 {
@@ -14,7 +19,14 @@ VxChunkStorage::VxChunkStorage() : root(nullptr)
 
 VxChunkStorage::~VxChunkStorage()
 {
-    close();
+    // Nobody is left to ask close() how it went, so a lost write-back is
+    // at least logged.
+    const VxFileStream* file = dynamic_cast<const VxFileStream*>(archive);
+    const std::string path = file && file->getPath() ? file->getPath() : "(an archive stream)";
+    if (!close() && gError) {
+        gError->logError("Storage", "Unable to write the archive '%s' back: %s", path.c_str(),
+                         saveFailure.c_str());
+    }
 }
 
 bool VxChunkStorage::attach(IVxStream* stream)
@@ -58,22 +70,20 @@ bool VxChunkStorage::close()
     if (!archive) {
         return true;
     }
+    saveFailure.clear();
     bool saved = false;
-    const uint64_t total = root.getArchiveSize();
-    if (total <= UINT32_MAX) {
-        const uint32_t size = static_cast<uint32_t>(total);
-        VxDynamicBlockStream image(0);
-        image.allocate(size);
-        saved = image.getCapacity() == size && root.write(image) && image.getSize() == size;
-        if (saved) {
-            const void* bytes = image.lock();
-            VxFileStream* file = dynamic_cast<VxFileStream*>(archive);
-            if (file) {
-                saved = file->replaceContents(bytes, size);
-            } else {
-                saved = archive->seek(0) && archive->truncate() && archive->write(bytes, size) == size;
-            }
-            image.unlock();
+    if (root.getArchiveSize() > UINT32_MAX) {
+        saveFailure = "the archive would pass 4 GiB, more than the format holds";
+    } else if (VxFileStream* file = dynamic_cast<VxFileStream*>(archive)) {
+        // Streamed to a temporary file: the tree is never copied whole.
+        saved = file->replaceContentsWith([this](IVxOutputStream& out) { return root.write(out); });
+        if (!saved) {
+            saveFailure = strerror(errno != 0 ? errno : EIO);
+        }
+    } else {
+        saved = archive->seek(0) && archive->truncate() && root.write(*archive);
+        if (!saved) {
+            saveFailure = "the stream refused the write";
         }
     }
     root.clear();

@@ -9,6 +9,8 @@
 #include "engine/storage/IVxStorage.h"
 #include "engine/storage/VxChunkNode.h"
 
+#include <string>
+
 class VxChunkStorage : public IVxStorage {
 public:
     VxChunkStorage();
@@ -19,12 +21,15 @@ public:
     // the file keeps its contents and getLoadFailure says why.
     bool attach(IVxStream* stream);
     // Writes the tree back, empties it and deletes the stream. A file archive
-    // is replaced through a temporary file; any other stream is written in
-    // one piece. False when the tree could not be written; a file archive
+    // is streamed to a temporary file that then replaces it (its hard links
+    // are broken, its permission bits and, where allowed, owner kept); any
+    // other stream is rewritten in place. False when the tree could not be written; a file archive
     // then keeps its previous contents.
     bool close();
 
     const char* getLoadFailure() const { return loadFailure; }
+    // Why the last close() failed; empty after one that succeeded.
+    const char* getSaveFailure() const { return saveFailure.c_str(); }
 
     IVxStorage* createArchive(const char* path) override;   // archives do not nest
     IVxStorage* openArchive(const char* path) override;
@@ -53,4 +58,5 @@ private:
     IVxStream* archive = nullptr;
     VxChunkNode root;
     const char* loadFailure = nullptr;
+    std::string saveFailure;
 };

@@ -7,6 +7,8 @@
 #include "engine/storage/VxString.h"
 #include "platform/os/VxOsFile.h"
 
+#include <functional>
+
 class VxFileStream : public IVxStream, public VxListItem<VxFileStream> {
 public:
     // Takes ownership of handle; the path is kept for replaceContents.
@@ -26,6 +28,11 @@ public:
     // Replaces the whole file by data so that a failure part-way leaves the
     // old contents whole; the position ends after the new contents.
     bool replaceContents(const void* data, uint32_t size);
+    // The same with contents that produce writes, piece by piece and
+    // buffered, to the new file; false when it or the file system fails.
+    bool replaceContentsWith(const std::function<bool(IVxOutputStream& out)>& produce);
+    // The path the file was opened with.
+    const char* getPath() const { return name.getData(); }
 
 private:
     VxOsHandle handle;

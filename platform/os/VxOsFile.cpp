@@ -212,44 +212,81 @@ bool vxTruncateFile(VxOsHandle handle)
     return at >= 0 && ftruncate(handle, at) == 0;
 }
 
-bool vxReplaceFile(VxOsHandle& handle, const char* path, const void* data, uint32_t size)
+VxOsHandle vxBeginReplaceFile(VxOsHandle handle, const char* path, char* temporary, size_t size)
 {
     char native[PATH_MAX];
     if (!toNativePath(path, native, sizeof native)) {
-        return false;
+        return VX_INVALID_HANDLE;
     }
     // Replace what a symbolic link points to, not the link.
     char target[PATH_MAX];
     if (!realpath(native, target)) {
-        return false;
+        return VX_INVALID_HANDLE;
     }
-    char temporary[PATH_MAX];
-    const int length = snprintf(temporary, sizeof temporary, "%s.XXXXXX", target);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary) {
+    const int length = snprintf(temporary, size, "%s.XXXXXX", target);
+    if (length < 0 || static_cast<size_t>(length) >= size) {
         errno = ENAMETOOLONG;
-        return false;
+        return VX_INVALID_HANDLE;
     }
     const int fd = mkostemp(temporary, O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return VX_INVALID_HANDLE;
     }
     struct stat info;
-    const bool written = fstat(handle, &info) == 0
-        && fchmod(fd, info.st_mode & 07777) == 0
-        && flock(fd, LOCK_EX | LOCK_NB) == 0
-        && vxWriteAll(fd, data, size)
-        && fsync(fd) == 0
-        && rename(temporary, target) == 0;
-    if (!written) {
-        const int saved = errno;
-        close(fd);
-        unlink(temporary);
-        errno = saved;
+    if (fstat(handle, &info) != 0 || fchmod(fd, info.st_mode & 07777) != 0
+        || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        vxAbortReplaceFile(fd, temporary);
+        return VX_INVALID_HANDLE;
+    }
+    // Only a privileged process may give a file away; the group alone often
+    // can be kept. Failing both is not an error: the contents still are.
+    if (fchown(fd, info.st_uid, info.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        errno = 0;
+    }
+    return fd;
+}
+
+bool vxCommitReplaceFile(VxOsHandle& handle, VxOsHandle replacement, const char* temporary)
+{
+    // The temporary name holds the target's full path and a suffix of 7.
+    const size_t length = strlen(temporary);
+    if (length <= 7 || length - 7 >= PATH_MAX) {
+        vxAbortReplaceFile(replacement, temporary);
+        errno = EINVAL;
+        return false;
+    }
+    char target[PATH_MAX];
+    memcpy(target, temporary, length - 7);
+    target[length - 7] = '\0';
+    if (fsync(replacement) != 0 || rename(temporary, target) != 0) {
+        vxAbortReplaceFile(replacement, temporary);
         return false;
     }
     close(handle);
-    handle = fd;
+    handle = replacement;
     return true;
+}
+
+void vxAbortReplaceFile(VxOsHandle replacement, const char* temporary)
+{
+    const int saved = errno;
+    close(replacement);
+    unlink(temporary);
+    errno = saved;
+}
+
+bool vxReplaceFile(VxOsHandle& handle, const char* path, const void* data, uint32_t size)
+{
+    char temporary[PATH_MAX + 8];
+    const VxOsHandle replacement = vxBeginReplaceFile(handle, path, temporary, sizeof temporary);
+    if (replacement == VX_INVALID_HANDLE) {
+        return false;
+    }
+    if (!vxWriteAll(replacement, data, size)) {
+        vxAbortReplaceFile(replacement, temporary);
+        return false;
+    }
+    return vxCommitReplaceFile(handle, replacement, temporary);
 }
 
 bool vxDeleteFile(const char* path)

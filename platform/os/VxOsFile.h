@@ -48,6 +48,15 @@ bool vxTruncateFile(VxOsHandle handle);
 // stay intact until the new ones are complete. On success handle refers to the
 // new file (still locked), positioned at its end.
 bool vxReplaceFile(VxOsHandle& handle, const char* path, const void* data, uint32_t size);
+// The same in steps, for contents written piece by piece: begin makes the
+// temporary file beside the file behind handle (which a link at path leads
+// to), with its permission bits and, where the process may, its owner; its
+// name goes to temporary. Commit flushes it and renames it into place: on
+// success handle refers to the new file, positioned at its end, and the old
+// one is closed. On failure, commit and abort remove the temporary file.
+VxOsHandle vxBeginReplaceFile(VxOsHandle handle, const char* path, char* temporary, size_t size);
+bool vxCommitReplaceFile(VxOsHandle& handle, VxOsHandle replacement, const char* temporary);
+void vxAbortReplaceFile(VxOsHandle replacement, const char* temporary);
 
 bool vxDeleteFile(const char* path);
 bool vxCreateDirectory(const char* path);

@@ -1,6 +1,8 @@
 #include "VxStorageTestHelpers.h"
 #include "support/VxTestSupport.h"
 
+#include "engine/kernel/IVxError.h"
+#include "engine/kernel/VxEngine.h"
 #include "engine/storage/VxAggregateStream.h"
 #include "engine/storage/VxChunkStorage.h"
 #include "engine/storage/VxRootStorage.h"
@@ -10,6 +12,8 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -312,6 +316,49 @@ TEST_F(VxChunkStorageTest, NamesWithEqualHashesStayApart)
     EXPECT_EQ(contentsAt("aq"), "first");
 }
 
+// Lookups in a small folder walk it; in a large one they go through the
+// name index, which every creation, deletion and re-creation must keep right.
+class VxChunkLookups : public VxChunkStorageTest, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(VxChunkLookups, FindTheirOwnEntryAmongEqualHashes)
+{
+    const uint32_t fillers = GetParam();
+    std::string bytes = chunkBytes(8, nullptr, "", fillers + 2) + chunkBytes(10, "ba", "loaded ba", 0)
+        + chunkBytes(10, "BA", "shadowed", 0);
+    for (uint32_t i = 0; i < fillers; ++i) {
+        bytes += chunkBytes(10, ("f" + std::to_string(i)).c_str(), "", 0);
+    }
+    ASSERT_TRUE(attach(bytes));
+    EXPECT_EQ(contentsAt("Ba"), "loaded ba");       // the first of two equal names
+    ASSERT_TRUE(putStream("aq", "new aq"));         // equal hash to "ba"
+    EXPECT_EQ(contentsAt("AQ"), "new aq");
+    EXPECT_EQ(contentsAt("ba"), "loaded ba");
+    EXPECT_TRUE(storage.deleteStream("ba"));
+    EXPECT_EQ(contentsAt("ba"), "shadowed");       // the second one shows now
+    EXPECT_TRUE(storage.deleteStream("ba"));
+    EXPECT_EQ(contentsAt("ba"), "<none>");
+    ASSERT_TRUE(putStream("Ba", "again"));          // appended after the fillers
+    EXPECT_EQ(contentsAt("bA"), "again");
+    EXPECT_EQ(contentsAt("aq"), "new aq");
+    ASSERT_TRUE(putStream("last", "tail"));
+    if (fillers > 0) {
+        const std::string filler = "f" + std::to_string(fillers - 1);
+        EXPECT_TRUE(storage.deleteStream(filler.c_str()));
+        EXPECT_EQ(contentsAt(filler.c_str()), "<none>");
+    }
+    // Appends after deleting the last entry still go to the end, in order.
+    EXPECT_TRUE(storage.deleteStream("last"));
+    ASSERT_TRUE(putStream("after", "z"));
+    VxList<VxStringItem> names;
+    ASSERT_TRUE(storage.listFiles("", names));
+    ASSERT_GE(names.count, 3u);
+    EXPECT_EQ(namesOf(names)[0], "after");
+    EXPECT_EQ(namesOf(names)[1], "Ba");
+    EXPECT_EQ(namesOf(names)[2], "aq");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VxChunkLookups, testing::Values(0u, 3u, 40u, 1000u));
+
 TEST_F(VxChunkStorageTest, CreatingAnExistingStreamEmptiesItInPlace)
 {
     ASSERT_TRUE(attach(""));
@@ -444,6 +491,23 @@ TEST(VxChunkStorageWriteBack, AFailedWriteIsReported)
     EXPECT_FALSE(storage.close());
 }
 
+// Keeps the text of every logged line.
+class VxLogRecorder : public IVxError {
+public:
+    void logError(const char* module, const char* format, ...) override
+    {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        lines.push_back(std::string(module) + ": " + text);
+    }
+    void reportError(const char*, const char*, ...) override { lines.push_back("<report>"); }
+    bool askContinue(const char*, const char*, ...) override { return false; }
+    std::vector<std::string> lines;
+};
+
 class VxChunkFileTest : public testing::Test {
 protected:
     void SetUp() override
@@ -489,6 +553,37 @@ TEST_F(VxChunkFileTest, WriteBackFollowsASymbolicLink)
     delete archive;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readFileBytes(target), chunkBytes(8, nullptr, "", 1) + chunkBytes(10, "s", "", 0));
+}
+
+TEST_F(VxChunkFileTest, ALostWriteBackIsLoggedWithPathAndCause)
+{
+    VxLogRecorder recorder;
+    IVxError* const previous = gError;
+    gError = &recorder;
+    const std::string inner = folder + "/gone";
+    const std::string path = inner + "/archive.vxp";
+    fs::create_directories(inner);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "folder removed" : "folder kept");
+        recorder.lines.clear();
+        ASSERT_TRUE(writeFileBytes(path, emptyArchive));
+        IVxStorage* archive = files.openArchive(path.c_str());
+        ASSERT_NE(archive, nullptr);
+        if (removed) {
+            // The write-back then has nowhere to go.
+            fs::remove_all(inner);
+        }
+        delete archive;
+        if (removed) {
+            ASSERT_EQ(recorder.lines.size(), 1u);
+            EXPECT_EQ(recorder.lines[0],
+                      "Storage: Unable to write the archive '" + path + "' back: No such file or directory");
+            fs::create_directories(inner);
+        } else {
+            EXPECT_TRUE(recorder.lines.empty());
+        }
+    }
+    gError = previous;
 }
 
 } // namespace
