@@ -366,6 +366,19 @@ const std::vector<HostileRow> HOSTILE_ROWS = {
          put(at(f, "src/d/rEAD"), "2");
      },
      {"pack", "@/src", "@/a.vxp"}, VXPACK_FAILED, "src/d/Read' and '@/src/d/rEAD' differ only in letter case", nullptr},
+    {"ListRefusesAFolderByName",
+     [](const std::string& f) { fs::create_directories(at(f, "a.vxp")); },
+     {"list", "@/a.vxp"}, VXPACK_FAILED, "@/a.vxp' is a folder, not an archive", nullptr},
+    {"ExtractRefusesAFifoByName",
+     [](const std::string& f) { ASSERT_EQ(mkfifo(at(f, "a.vxp").c_str(), 0600), 0); },
+     {"extract", "@/a.vxp", "@/out"}, VXPACK_FAILED, "@/a.vxp' is not a regular file",
+     [](const std::string& f, const RunResult&) { EXPECT_FALSE(fs::exists(at(f, "out"))); }},
+    {"PackRefusesAFolderAsItsArchive",
+     [](const std::string& f) {
+         put(at(f, "src/a"), "a");
+         fs::create_directories(at(f, "a.vxp"));
+     },
+     {"pack", "@/src", "@/a.vxp"}, VXPACK_FAILED, "@/a.vxp' exists and is not a regular file", nullptr},
     {"ListEscapesControlBytes",
      [](const std::string& f) {
          writeArchive(at(f, "a.vxp"), {chunkBytes(10, "red\x1b[31m\n           0  forged\\x\xff", "", 0)});
@@ -412,7 +425,7 @@ TEST_P(VxPackHostile, StaysInsideItsTargetAndSaysWhy)
     for (size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at + 1)) {
         message.replace(at, 1, folder);
     }
-    const std::string& where = arguments[0] == "list" ? result.out : result.err;
+    const std::string where = arguments[0] == "list" ? result.out + result.err : result.err;
     EXPECT_NE(where.find(message), std::string::npos) << "wanted: " << message << "\ngot: " << where;
     EXPECT_EQ(treeOf(at(folder, "elsewhere")), elsewhere);
     EXPECT_FALSE(fs::exists(at(folder, "elsewhere/dir/x")));
