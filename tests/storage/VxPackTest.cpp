@@ -92,7 +92,7 @@ protected:
 
 TEST_F(VxPackTest, PackListAndExtractARealTree)
 {
-    // The shared test data. The PNG suite is left out: its names such as
+    // The project's test data. The PNG suite is left out: its names such as
     // s02i3p01.png and s32i3p04.png hash equal, which an archive refuses.
     fs::create_directories(at("src/testdata"));
     fs::copy(vxTestDataPath("xm"), at("src/testdata/xm"), fs::copy_options::recursive);
