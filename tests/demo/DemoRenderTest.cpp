@@ -273,15 +273,6 @@ TEST_F(DemoRenderTest, StarsAreOrangeSpritesAtTheirPoints)
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
-// The whole picture, bottom row first, RGB.
-std::vector<uint8_t> readFrame()
-{
-    glFinish();
-    std::vector<uint8_t> pixels(static_cast<size_t>(TEST_WIDTH) * TEST_HEIGHT * 3);
-    glReadPixels(0, 0, TEST_WIDTH, TEST_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 struct PrismCase {
     const char* name;
     float distance;
@@ -318,7 +309,7 @@ TEST_F(DemoRenderTest, PrismLooksTheSameAsEveryPlaneAddedOneByOne)
 
         testClear(c.background, c.background, c.background);
         ASSERT_TRUE(prism.render());
-        const std::vector<uint8_t> drawn = readFrame();
+        const std::vector<unsigned char> drawn = readFrame();
 
         testClear(c.background, c.background, c.background);
         glPushMatrix();
@@ -331,19 +322,19 @@ TEST_F(DemoRenderTest, PrismLooksTheSameAsEveryPlaneAddedOneByOne)
             glCallList(prism.lists + k);
         }
         glPopMatrix();
-        const std::vector<uint8_t> expected = readFrame();
+        const std::vector<unsigned char> expected = readFrame();
 
         size_t differing = 0;
         size_t first = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
-            if (drawn[i] != expected[i] && differing++ == 0) {
+            if (i % 4 != 3 && drawn[i] != expected[i] && differing++ == 0) {
                 first = i;
             }
         }
-        EXPECT_EQ(differing, 0u) << "first at pixel " << first / 3 % TEST_WIDTH << "," << first / 3 / TEST_WIDTH
-                                 << " channel " << first % 3 << ": " << int(drawn[first]) << " not "
+        EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 % TEST_WIDTH << "," << first / 4 / TEST_WIDTH
+                                 << " channel " << first % 4 << ": " << int(drawn[first]) << " not "
                                  << int(expected[first]);
-        EXPECT_GT(expected[(TEST_HEIGHT / 2 * TEST_WIDTH + TEST_WIDTH / 2) * 3 + 2], 255 * c.background + 1)
+        EXPECT_GT(expected[(TEST_HEIGHT / 2 * TEST_WIDTH + TEST_WIDTH / 2) * 4 + 2], 255 * c.background + 1)
             << "the planes add to the picture's centre";
     }
 }
