@@ -25,4 +25,7 @@ public:
     float alpha = 0.0f;
     float spin = 0.0f;                // whole turns
     GLuint lists = 0;                 // first of three, 0 before setup
+
+private:
+    void drawStacks();
 };

@@ -129,7 +129,8 @@ bool VxDisplay::open(unsigned width, unsigned height)
         logFailure("Unable to choose pixel format.");
         return false;
     }
-    // Vertical sync where offered; without it the loop just runs faster.
+    // Vertical sync where offered; without it the swap is paced to the
+    // display's refresh rate instead, so the loop never spins a core.
     vxSetSwapInterval(1);
     window->setViewportFollows(true);
     const VxViewportRect& viewport = window->getViewport();

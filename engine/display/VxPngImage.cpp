@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,15 +60,31 @@ bool isLittleEndian()
     return first == 1;
 }
 
-// Runs the decoding itself. Between setjmp and a longjmp out of libpng
-// nothing with a destructor lives in this frame: the reader and the pixel
-// buffer belong to the caller, who releases them on every way out.
-bool readWholeImage(VxPngReader& reader, int transforms) // NOLINT(cert-err52-cpp)
+// The two steps of decoding. Between setjmp and a longjmp out of libpng
+// nothing with a destructor lives in these frames: the reader, the pixel
+// buffer and the row table belong to the caller, who releases them on every
+// way out.
+bool readHeader(VxPngReader& reader) // NOLINT(cert-err52-cpp)
 {
     if (setjmp(png_jmpbuf(reader.png))) {
         return false;
     }
-    png_read_png(reader.png, reader.info, transforms, nullptr);
+    png_read_info(reader.png, reader.info);
+    return true;
+}
+
+bool readRows(VxPngReader& reader, png_bytepp rows, bool swapBytes) // NOLINT(cert-err52-cpp)
+{
+    if (setjmp(png_jmpbuf(reader.png))) {
+        return false;
+    }
+    if (swapBytes) {
+        png_set_swap(reader.png);
+    }
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, reader.endInfo);
     return true;
 }
 
@@ -98,17 +115,12 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
         return NO_MEMORY;
     }
     png_set_sig_bytes(reader.png, sizeof signature);
-    // PNG keeps 16-bit samples most significant byte first; OpenGL reads them
-    // in the machine's order.
-    const int transforms = isLittleEndian() ? PNG_TRANSFORM_SWAP_ENDIAN : PNG_TRANSFORM_IDENTITY;
-    if (!readWholeImage(reader, transforms)) {
+    if (!readHeader(reader)) {
         return DAMAGED;
     }
 
     const png_uint_32 imageWidth = png_get_image_width(reader.png, reader.info);
     const png_uint_32 imageHeight = png_get_image_height(reader.png, reader.info);
-    const png_size_t rowBytes = png_get_rowbytes(reader.png, reader.info);
-    const png_bytepp rows = png_get_rows(reader.png, reader.info);
     const int colourType = png_get_color_type(reader.png, reader.info);
     const int bitDepth = png_get_bit_depth(reader.png, reader.info);
 
@@ -132,20 +144,34 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
         return UNSUPPORTED;
     }
 
-    const uint64_t size = static_cast<uint64_t>(rowBytes) * imageHeight;
-    if (!rows || size == 0 || size > UINT32_MAX) {
+    // libpng writes the rows straight into the buffer that is uploaded: no
+    // second copy of the picture is ever held.
+    const uint64_t rowBytes = static_cast<uint64_t>(imageWidth) * static_cast<uint64_t>(components) *
+                              static_cast<uint64_t>(bitDepth / 8);
+    const uint64_t size = rowBytes * imageHeight;
+    std::vector<png_bytep> rows;
+    if (size == 0 || size > UINT32_MAX) {
         components = internalFormat = 0;
         format = type = 0;
         return NO_MEMORY;
     }
     pixels.allocate(static_cast<uint32_t>(size));
+    rows.resize(imageHeight);
     if (!pixels.getData()) {
         components = internalFormat = 0;
         format = type = 0;
         return NO_MEMORY;
     }
     for (png_uint_32 row = 0; row < imageHeight; ++row) {
-        memcpy(pixels.getData() + static_cast<size_t>(row) * rowBytes, rows[row], rowBytes);
+        rows[row] = reinterpret_cast<png_bytep>(pixels.getData()) + static_cast<size_t>(row) * rowBytes;
+    }
+    // PNG keeps 16-bit samples most significant byte first; OpenGL reads them
+    // in the machine's order.
+    if (!readRows(reader, rows.data(), bitDepth == 16 && isLittleEndian())) {
+        pixels.release();
+        components = internalFormat = 0;
+        format = type = 0;
+        return DAMAGED;
     }
     width = imageWidth;
     height = imageHeight;

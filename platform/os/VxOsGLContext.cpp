@@ -1,11 +1,27 @@
 #include "platform/os/VxOsGLContext.h"
 
+#include "platform/os/VxOsFramePacer.h"
 #include "platform/os/VxOsSdl.h"
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 IVxFrameHook* gFrameHook = nullptr;
+VxFramePacer gPacer;
+constexpr double DEFAULT_REFRESH_HZ = 60.0;   // where the display does not say
+
+double refreshRateOf(SDL_Window* window)
+{
+    SDL_DisplayMode mode;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return DEFAULT_REFRESH_HZ;
+}
 } // namespace
 
 VxGLContext vxCreateGLContext(VxWindowHandle handle)
@@ -59,7 +75,17 @@ bool vxHasRequiredPixelFormat()
 
 bool vxSetSwapInterval(int interval)
 {
-    return SDL_GL_SetSwapInterval(interval) == 0;
+    if (SDL_GL_SetSwapInterval(interval) == 0) {
+        gPacer.stop();
+        return true;
+    }
+    // No vertical blank to wait for: the swap waits for the refresh itself.
+    if (interval > 0) {
+        gPacer.start(refreshRateOf(SDL_GL_GetCurrentWindow()) / interval);
+    } else {
+        gPacer.stop();
+    }
+    return false;
 }
 
 void vxSwapBuffers(VxWindowHandle handle)
@@ -73,6 +99,14 @@ void vxSwapBuffers(VxWindowHandle handle)
         int height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
         gFrameHook->onPresent(handle, width, height);
+    } else if (gPacer.isPacing()) {
+        // Not with a frame hook: offline runs go as fast as they can.
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+        const double wait = gPacer.waitBeforeShowing(now);
+        if (wait > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
     }
     SDL_GL_SwapWindow(window);
 }

@@ -17,7 +17,9 @@ void vxDeleteGLContext(VxGLContext context);
 // Whether the current context has at least 8 bits per colour channel and 16
 // depth bits.
 bool vxHasRequiredPixelFormat();
-// 1: wait for the vertical blank. False where the driver does not offer it.
+// 1: wait for the vertical blank. False where the driver does not offer it;
+// then vxSwapBuffers holds each frame back to the display's refresh rate
+// (60 Hz where the display does not say) unless a frame hook is installed.
 bool vxSetSwapInterval(int interval);
 // Shows the frame: the frame hook sees it first, then the buffers swap.
 void vxSwapBuffers(VxWindowHandle window);

@@ -4,11 +4,13 @@
 
 #include "Demo/DemoImage.h"
 #include "Demo/DemoLocks.h"
+#include "Demo/DemoPrism.h"
 #include "Demo/DemoQuenvar.h"
 #include "Demo/DemoRandom.h"
 #include "Demo/DemoStars.h"
 #include "Demo/DemoTolvin.h"
 
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -269,6 +271,72 @@ TEST_F(DemoRenderTest, StarsAreOrangeSpritesAtTheirPoints)
     }
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+struct PrismCase {
+    const char* name;
+    float distance;
+    float spin;
+    float alpha;
+    float background;   // grey level below the planes
+};
+
+// The prism as a viewer sees it: every one of its 63 planes added onto the
+// picture, as its own three stacks draw them. Planes that cover the whole
+// viewport may be drawn another way, but the picture must stay the same to
+// the last bit, inside the cube, on its way out, turning, and where the
+// sums clamp.
+TEST_F(DemoRenderTest, PrismLooksTheSameAsEveryPlaneAddedOneByOne)
+{
+    const PrismCase cases[] = {
+        {"viewer at the centre, faint", 0.0f, 0.0f, 0.02f, 0.0f},
+        {"viewer inside, a third of the way out", 33.0f, 0.0f, 0.04f, 0.0f},
+        {"viewer inside near the far side", 95.0f, 0.0f, 0.085f, 0.0f},
+        {"viewer inside, turned", 40.0f, 0.13f, 0.05f, 0.0f},
+        {"viewer inside, sums clamp on grey", 10.0f, 0.0f, 0.2f, 0.5f},
+        {"viewer inside, turned, sums clamp", 20.0f, -0.37f, 0.25f, 0.1f},
+        {"cube ahead, turned", 300.0f, 0.61f, 0.25f, 0.0f},
+        {"cube ahead, on grey", 150.0f, 0.0f, 0.1f, 0.3f},
+    };
+    const float s = 1.0f / std::sqrt(2.0f);
+    for (const PrismCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoPrism prism;
+        ASSERT_TRUE(prism.setup());
+        prism.distance = c.distance;
+        prism.spin = c.spin;
+        prism.alpha = c.alpha;
+
+        testClear(c.background, c.background, c.background);
+        ASSERT_TRUE(prism.render());
+        const std::vector<unsigned char> drawn = readFrame();
+
+        testClear(c.background, c.background, c.background);
+        glPushMatrix();
+        gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
+        glTranslatef(0.0f, 0.0f, -c.distance);
+        glRotatef(c.spin * 360.0f, s, 0.0f, s);
+        const GLfloat colours[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        for (GLuint k = 0; k < 3; ++k) {
+            glColor4f(colours[k][0], colours[k][1], colours[k][2], c.alpha);
+            glCallList(prism.lists + k);
+        }
+        glPopMatrix();
+        const std::vector<unsigned char> expected = readFrame();
+
+        size_t differing = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (i % 4 != 3 && drawn[i] != expected[i] && differing++ == 0) {
+                first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 % TEST_WIDTH << "," << first / 4 / TEST_WIDTH
+                                 << " channel " << first % 4 << ": " << int(drawn[first]) << " not "
+                                 << int(expected[first]);
+        EXPECT_GT(expected[(TEST_HEIGHT / 2 * TEST_WIDTH + TEST_WIDTH / 2) * 4 + 2], 255 * c.background + 1)
+            << "the planes add to the picture's centre";
+    }
 }
 
 } // namespace

@@ -66,50 +66,111 @@ std::string captureTemporaryName(const std::string& path)
     return name;
 }
 
-bool writeWavFile(const std::string& path, const int16_t* samples, size_t frames,
-                  int channels, int rate, std::string& error)
+namespace {
+
+constexpr size_t WAV_HEADER_BYTES = 44;
+constexpr uint64_t WAV_DATA_LIMIT = 0xFFFFFFFFull - 36u;   // the RIFF size must fit 32 bits
+
+void makeWavHeader(uint8_t* header, uint32_t dataBytes, int channels, int rate)
 {
-    const uint64_t dataBytes = static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels) * 2u;
-    if (dataBytes > 0xFFFFFFFFull - 36u) {
-        error = "the music is too long for a WAV file";
+    memcpy(header, "RIFF", 4);
+    putLittle(header + 4, 36 + dataBytes, 4);
+    memcpy(header + 8, "WAVEfmt ", 8);
+    putLittle(header + 16, 16, 4);
+    putLittle(header + 20, 1, 2);                       // PCM
+    putLittle(header + 22, static_cast<uint32_t>(channels), 2);
+    putLittle(header + 24, static_cast<uint32_t>(rate), 4);
+    putLittle(header + 28, static_cast<uint32_t>(rate * channels * 2), 4);
+    putLittle(header + 32, static_cast<uint32_t>(channels * 2), 2);
+    putLittle(header + 34, 16, 2);
+    memcpy(header + 36, "data", 4);
+    putLittle(header + 40, dataBytes, 4);
+}
+
+} // namespace
+
+CaptureWavStream::~CaptureWavStream()
+{
+    discard();
+}
+
+bool CaptureWavStream::open(const std::string& path_, int channels_, int rate_, std::string& error)
+{
+    discard();
+    path = path_;
+    channels = channels_;
+    rate = rate_;
+    dataBytes = 0;
+    failed = false;
+    file = fopen(path.c_str(), "wbx");
+    if (!file) {
+        error = "cannot create '" + path + "': " + strerror(errno);
         return false;
     }
-    return writeThenRename(path, error, [&](FILE* file) {
-        uint8_t header[44];
-        memcpy(header, "RIFF", 4);
-        putLittle(header + 4, static_cast<uint32_t>(36 + dataBytes), 4);
-        memcpy(header + 8, "WAVEfmt ", 8);
-        putLittle(header + 16, 16, 4);
-        putLittle(header + 20, 1, 2);                       // PCM
-        putLittle(header + 22, static_cast<uint32_t>(channels), 2);
-        putLittle(header + 24, static_cast<uint32_t>(rate), 4);
-        putLittle(header + 28, static_cast<uint32_t>(rate * channels * 2), 4);
-        putLittle(header + 32, static_cast<uint32_t>(channels * 2), 2);
-        putLittle(header + 34, 16, 2);
-        memcpy(header + 36, "data", 4);
-        putLittle(header + 40, static_cast<uint32_t>(dataBytes), 4);
-        if (fwrite(header, sizeof header, 1, file) != 1) {
-            return false;
-        }
-        // WAV is little-endian, as is every machine we build for; write the
-        // samples byte by byte only where that would not hold.
-        const size_t count = frames * static_cast<size_t>(channels);
-        if (count == 0) {
-            return true;
-        }
-        const uint16_t probe = 1;
-        if (*reinterpret_cast<const uint8_t*>(&probe) == 1) {
-            return fwrite(samples, sizeof(int16_t), count, file) == count;
-        }
-        for (size_t i = 0; i < count; ++i) {
+    // The sizes are patched in by close, once they are known.
+    uint8_t header[WAV_HEADER_BYTES];
+    makeWavHeader(header, 0, channels, rate);
+    if (fwrite(header, sizeof header, 1, file) != 1) {
+        failed = true;
+    }
+    return true;
+}
+
+bool CaptureWavStream::append(const int16_t* samples, size_t frames)
+{
+    if (!file || failed) {
+        return false;
+    }
+    const size_t count = frames * static_cast<size_t>(channels);
+    if (dataBytes + count * 2u > WAV_DATA_LIMIT) {
+        failed = tooLong = true;
+        return false;
+    }
+    // WAV is little-endian, as is every machine we build for; write the
+    // samples byte by byte only where that would not hold.
+    const uint16_t probe = 1;
+    if (*reinterpret_cast<const uint8_t*>(&probe) == 1) {
+        failed = count > 0 && fwrite(samples, sizeof(int16_t), count, file) != count;
+    } else {
+        for (size_t i = 0; i < count && !failed; ++i) {
             uint8_t bytes[2];
             putLittle(bytes, static_cast<uint16_t>(samples[i]), 2);
-            if (fwrite(bytes, 2, 1, file) != 1) {
-                return false;
-            }
+            failed = fwrite(bytes, 2, 1, file) != 1;
         }
-        return true;
-    });
+    }
+    dataBytes += count * 2u;
+    return !failed;
+}
+
+bool CaptureWavStream::close(std::string& error)
+{
+    if (!file) {
+        error = "no file open for '" + path + "'";
+        return false;
+    }
+    uint8_t header[WAV_HEADER_BYTES];
+    makeWavHeader(header, static_cast<uint32_t>(dataBytes), channels, rate);
+    bool written = !failed && fseek(file, 0, SEEK_SET) == 0 && fwrite(header, sizeof header, 1, file) == 1;
+    written = fflush(file) == 0 && written && !ferror(file);
+    const int savedErrno = errno;
+    written = fclose(file) == 0 && written;
+    file = nullptr;
+    if (!written) {
+        error = tooLong ? "the music is too long for a WAV file"
+                        : "cannot write '" + path + "': " + strerror(savedErrno ? savedErrno : EIO);
+        remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CaptureWavStream::discard()
+{
+    if (file) {
+        fclose(file);
+        file = nullptr;
+        remove(path.c_str());
+    }
 }
 
 bool writePngFile(const std::string& path, const uint8_t* rgb, int width, int height, std::string& error)

@@ -6,9 +6,36 @@
 #include <cstdio>
 #include <string>
 
-// 16-bit PCM WAV; samples interleaved, frames = samples / channels.
-bool writeWavFile(const std::string& path, const int16_t* samples, size_t frames,
-                  int channels, int rate, std::string& error);
+// A 16-bit PCM WAV written as the samples come, so that no more than a
+// block of them is ever held: the header's sizes are patched in at close.
+// The caller names the file (a temporary name, renamed once complete).
+class CaptureWavStream {
+public:
+    CaptureWavStream() = default;
+    ~CaptureWavStream();                   // removes a file not closed
+    CaptureWavStream(const CaptureWavStream&) = delete;
+    CaptureWavStream& operator=(const CaptureWavStream&) = delete;
+
+    // Creates path, which must not exist yet.
+    bool open(const std::string& path, int channels, int rate, std::string& error);
+    bool isOpen() const { return file != nullptr; }
+    // Interleaved samples, frames = samples / channels. False once a write
+    // failed; close then says why.
+    bool append(const int16_t* samples, size_t frames);
+    // Completes the header and closes; on failure the file is removed.
+    bool close(std::string& error);
+    // Closes and removes the file.
+    void discard();
+
+private:
+    std::string path;
+    FILE* file = nullptr;
+    int channels = 2;
+    int rate = 44100;
+    uint64_t dataBytes = 0;
+    bool failed = false;
+    bool tooLong = false;
+};
 
 // An RGB image, top row first, as an 8-bit RGB PNG.
 bool writePngFile(const std::string& path, const uint8_t* rgb, int width, int height, std::string& error);

@@ -133,7 +133,8 @@ class Capture : public IVxFrameSink {
 public:
     Capture(const CaptureOptions& options_, VxManualAudio& audio_, CaptureProgress& progress_, double stopAt_)
         : options(options_), audio(audio_), progress(progress_),
-          firstFrame(static_cast<uint64_t>(options.from * options.fps + 0.999999)), stopAt(stopAt_)
+          firstFrame(static_cast<uint64_t>(options.from * options.fps + 0.999999)), stopAt(stopAt_),
+          wavPart(captureTemporaryName(options.outDir + "/music.wav"))
     {
     }
 
@@ -158,6 +159,7 @@ public:
         }
         // The music for the next frame, before its messages are pumped.
         playUpTo(frame + 1);
+        writeMusic();
         const double nextTime = static_cast<double>(frame + 1) / options.fps;
         progress.update(frame + 1, nextTime);
         if (nextTime >= stopAt - 1e-9 && gSystem) {
@@ -189,10 +191,33 @@ private:
             return;
         }
         const uint64_t count = wanted - played;
-        const size_t at = music.size();
-        music.resize(at + 2 * count);
-        audio.advance(count, music.data() + at);
+        const size_t at = pending.size();
+        pending.resize(at + 2 * count);
+        audio.advance(count, pending.data() + at);
         played = wanted;
+    }
+
+    // Streams to music.wav's temporary file the music of the frames written
+    // so far: from the first written frame's start to the end of the last
+    // frame presented. Only the music played ahead of that stays in memory.
+    void writeMusic()
+    {
+        const uint64_t target = std::min(audioFramesBefore(framesPresented, options.fps), played);
+        if (target <= pendingStart) {
+            return;
+        }
+        const uint64_t from = std::max(pendingStart, audioFramesBefore(firstFrame, options.fps));
+        if (from < target && error.empty()) {
+            std::string message;
+            if (!wav.isOpen() && !wav.open(wavPart, 2, AUDIO_RATE, message)) {
+                error = message;
+            } else if (!wav.append(pending.data() + 2 * (from - pendingStart), target - from)) {
+                wav.close(message);
+                error = message;
+            }
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(2 * (target - pendingStart)));
+        pendingStart = target;
     }
 
     void writeFrame(const uint8_t* rgb, int width, int height, uint64_t frame)
@@ -249,7 +274,10 @@ private:
     uint64_t framesPresented = 0;
     uint64_t framesOnDisk = 0;   // frames [firstFrame, framesOnDisk) are PNG files
     uint64_t played = 0;
-    std::vector<int16_t> music;
+    std::vector<int16_t> pending;   // the music played but not yet written, from audio frame pendingStart
+    uint64_t pendingStart = 0;
+    const std::string wavPart;
+    CaptureWavStream wav;
     std::vector<SyncRecord> syncs;
     CaptureVideo video;
     int videoWidth = 0;
@@ -261,6 +289,7 @@ void Capture::discard()
     std::string ignored;
     video.finish(ignored);
     remove(videoPath().c_str());
+    wav.discard();
     for (uint64_t frame = firstFrame; frame < framesOnDisk; ++frame) {
         char name[32];
         snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
@@ -280,15 +309,10 @@ bool Capture::finish(std::string& message)
         message = videoError;
         return false;
     }
-    // The music of the frames written: from the first written frame's start
-    // to the end of the last frame.
-    const uint64_t begin = std::min<uint64_t>(audioFramesBefore(firstFrame, options.fps), music.size() / 2);
-    const uint64_t end = std::min<uint64_t>(audioFramesBefore(framesPresented, options.fps), music.size() / 2);
     const std::string wavPath = options.outDir + "/music.wav";
     const std::string syncsPath = options.outDir + "/syncs.tsv";
     const std::string videoOut = options.outDir + "/orimund.mp4";
     // Written under temporary names; renamed into place only once all are complete.
-    const std::string wavPart = captureTemporaryName(wavPath);
     const std::string syncsPart = captureTemporaryName(syncsPath);
     const std::string videoPart = captureTemporaryName(videoOut);
     auto dropParts = [&]() {
@@ -298,8 +322,10 @@ bool Capture::finish(std::string& message)
         remove(videoPath().c_str());
     };
     std::string fileError;
-    if (!writeWavFile(wavPart, music.data() + 2 * begin, end > begin ? end - begin : 0, 2, AUDIO_RATE, fileError)) {
-        message = fileError;
+    writeMusic();
+    // A run that wrote no music still leaves an empty WAV.
+    if ((!wav.isOpen() && !wav.open(wavPart, 2, AUDIO_RATE, fileError)) || !error.empty() || !wav.close(fileError)) {
+        message = error.empty() ? fileError : error;
         dropParts();
         return false;
     }

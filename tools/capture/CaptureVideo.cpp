@@ -3,6 +3,7 @@
 #include "CaptureFiles.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 std::string CaptureVideo::findEncoder()
@@ -26,20 +27,61 @@ bool CaptureVideo::start(const std::string& encoder, const std::string& videoPat
         return false;
     }
     frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3u;
+    // A frame crosses in one hand-over where the system allows a pipe that large.
+    process.growInputBuffer(frameBytes);
+    for (std::vector<uint8_t>& slot : queue) {
+        slot.resize(frameBytes);
+    }
+    first = queued = 0;
+    closing = broken = false;
+    writer = std::thread(&CaptureVideo::writeQueue, this);
     started = true;
     return true;
 }
 
+CaptureVideo::~CaptureVideo()
+{
+    std::string ignored;
+    finish(ignored);
+}
+
 bool CaptureVideo::writeFrame(const uint8_t* rgb)
 {
-    if (!started || broken) {
+    if (!started) {
         return false;
     }
-    if (!process.write(rgb, frameBytes)) {
-        broken = true;
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return queued < QUEUE_LENGTH || broken; });
+    if (broken) {
         return false;
     }
+    std::vector<uint8_t>& slot = queue[(first + queued) % QUEUE_LENGTH];
+    guard.unlock();
+    // The writer never touches a slot beyond the queued ones.
+    memcpy(slot.data(), rgb, frameBytes);
+    guard.lock();
+    ++queued;
+    changed.notify_all();
     return true;
+}
+
+void CaptureVideo::writeQueue()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        changed.wait(guard, [this] { return queued > 0 || closing; });
+        if (queued == 0) {
+            return;   // closing, and everything is written
+        }
+        const std::vector<uint8_t>& slot = queue[first];
+        guard.unlock();
+        const bool written = !broken && process.write(slot.data(), frameBytes);
+        guard.lock();
+        first = (first + 1) % QUEUE_LENGTH;
+        --queued;
+        broken = broken || !written;
+        changed.notify_all();
+    }
 }
 
 bool CaptureVideo::finish(std::string& error)
@@ -48,6 +90,12 @@ bool CaptureVideo::finish(std::string& error)
         return true;
     }
     started = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        closing = true;
+    }
+    changed.notify_all();
+    writer.join();
     const int status = process.finish();
     if (broken || status != 0) {
         error = "the video encoder failed (exit status " + std::to_string(status) + ")";

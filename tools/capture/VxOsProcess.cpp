@@ -116,6 +116,27 @@ bool VxChildProcess::write(const void* data, size_t size)
     return true;
 }
 
+size_t VxChildProcess::growInputBuffer(size_t bytes)
+{
+    if (input < 0) {
+        return 0;
+    }
+#ifdef F_SETPIPE_SZ
+    // The system caps the size (pipe-max-size): ask for less until it agrees.
+    for (size_t wanted = bytes; wanted >= 65536; wanted /= 2) {
+        const int size = fcntl(input, F_SETPIPE_SZ, static_cast<int>(wanted));
+        if (size > 0) {
+            return static_cast<size_t>(size);
+        }
+    }
+    const int size = fcntl(input, F_GETPIPE_SZ);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+#else
+    (void)bytes;
+    return 0;
+#endif
+}
+
 bool VxChildProcess::signal(int number)
 {
     return pid > 0 && kill(pid, number) == 0;

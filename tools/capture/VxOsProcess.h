@@ -25,6 +25,10 @@ public:
                const std::string& outputPath);
     // Writes all bytes to the child's input; false once the child has gone.
     bool write(const void* data, size_t size);
+    // Asks for a pipe to the child's input that holds at least bytes, so that
+    // a whole block crosses in one hand-over; the size it has, or 0 when
+    // there is no pipe or the size cannot be read.
+    size_t growInputBuffer(size_t bytes);
     // Closes the input and waits; the child's exit code, or -1 when it died
     // by a signal or was never started.
     int finish();

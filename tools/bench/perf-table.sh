@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The performance table in one run: each figure of this program beside its
+# floor (what the machine needs for the same work) and the ratio.
+# Use a Release build with the benchmarks:
+#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release
+#   bash tools/bench/perf-table.sh build-release [SECONDS] [RUNS]
+# SECONDS limits the captures to the start of the show (default 40; 0 is the
+# whole show); RUNS is how many times each timed command runs (default 3):
+# the median wall-clock time is shown, and CPU seconds (user + system, the
+# children included) beside it, since the machine may be shared.
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+limit="${2:-40}"
+runs="${3:-3}"
+cd "$build"
+for tool in ./orimund-capture ./orimund ./tests/demo/bench_demo; do
+  [ -x "$tool" ] || { echo "no $tool in $build (a Release build with VX_BENCHMARKS)" >&2; exit 2; }
+done
+for tool in /usr/bin/time ffmpeg; do
+  command -v "$tool" > /dev/null || { echo "needs $tool" >&2; exit 2; }
+done
+work="$(mktemp -d)"
+xvfb_pid=""
+show_pid=""
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2> /dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+# Runs a command RUNS times; prints "median_wall median_cpu max_rss_MiB".
+timed() {
+  local i
+  for i in $(seq "$runs"); do
+    rm -rf "$work/out"
+    /usr/bin/time -f '%e %U %S %M' -o "$work/time.$i" "$@" > /dev/null 2> "$work/err" ||
+      { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+  done
+  cat "$work"/time.* | awk '{ print $1, $2 + $3, $4 }' | sort -n | awk -v n="$runs" '
+    { wall[NR] = $1; cpu[NR] = $2; if ($3 > rss) rss = $3 }
+    END { printf "%.2f %.2f %.1f\n", wall[int((n + 1) / 2)], cpu[int((n + 1) / 2)], rss / 1024 }'
+  rm -f "$work"/time.*
+}
+row() { # figure, program, floor, unit, target
+  awk -v f="$1" -v p="$2" -v r="$3" -v u="$4" -v t="$5" 'BEGIN {
+    printf "%-44s %10.3f %10.3f %-4s %7.2fx   target %s\n", f, p, r, u, (r > 0 ? p / r : 0), t }'
+}
+
+# Live under Xvfb, where no swap interval can be set: the share of one core
+# the show takes over 5 s, read from /proc, after answering No with the mouse.
+live_cpu() {
+  if ! command -v Xvfb > /dev/null || ! command -v xdotool > /dev/null; then
+    echo "live under Xvfb: skipped (needs Xvfb and xdotool)"; return
+  fi
+  exec 5> "$work/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 5>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  local display=":$(head -n1 "$work/display")" w question="" before after hz
+  mkdir -p "$work/tmp"
+  TMPDIR="$work/tmp" DISPLAY="$display" SDL_VIDEODRIVER=x11 ./orimund > /dev/null 2>&1 &
+  show_pid=$!
+  for _ in $(seq 300); do
+    for w in $(DISPLAY="$display" xdotool search --class "" 2> /dev/null); do
+      [ "$(DISPLAY="$display" xdotool getwindowname "$w" 2> /dev/null)" = Vexlin ] && question=$w
+    done
+    [ -n "$question" ] && break
+    sleep 0.1
+  done
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$question")"
+  DISPLAY="$display" xdotool mousemove --window "$question" $((WIDTH / 2)) $((HEIGHT - 27)) click 1
+  sleep 3
+  hz=$(getconf CLK_TCK)
+  before=$(awk '{ print $14 + $15 }' "/proc/$show_pid/stat")
+  sleep 5
+  after=$(awk '{ print $14 + $15 }' "/proc/$show_pid/stat")
+  kill "$show_pid" 2> /dev/null; wait "$show_pid" 2> /dev/null || true; show_pid=""
+  kill "$xvfb_pid" 2> /dev/null; wait "$xvfb_pid" 2> /dev/null || true; xvfb_pid=""
+  row "live under Xvfb, share of one core" "$(awk -v a="$before" -v b="$after" -v h="$hz" 'BEGIN { print (b - a) / h / 5 * 100 }')" 100 "%" "<= 30 % (paced to the display)"
+}
+
+to=()
+frames_note="whole show"
+if [ "$limit" != 0 ]; then
+  to=(--to "$limit")
+  frames_note="first ${limit} s"
+fi
+shows_frames=$(awk -v l="$limit" 'BEGIN { printf "%d", l * 60 }')
+
+# Scenes over their frames in the show (the benchmark's mean frame). The
+# benchmark is the long part: PERF_SCENES_CSV reuses its output from an
+# earlier run of the same build.
+if [ -n "${PERF_SCENES_CSV:-}" ]; then
+  cp "$PERF_SCENES_CSV" "$work/scenes.csv"
+else
+  ./tests/demo/bench_demo --benchmark_filter='sceneOverItsShowFrames' \
+    --benchmark_format=csv > "$work/scenes.csv" 2> /dev/null
+fi
+# A column of one scene's row, by its name in the header.
+scene_column() {
+  awk -F, -v c="sceneOverItsShowFrames/command:$1/" -v name="$2" '
+    NR == 1 { for (i = 1; i <= NF; ++i) if ($i == name || $i == "\"" name "\"") col = i }
+    index($1, c) == 2 { print $col + 0 }' "$work/scenes.csv"
+}
+# Mean CPU milliseconds of the process per frame (wall time is not to be
+# trusted on a shared machine).
+scene_ms() { scene_column "$1" cpu_ms; }
+prism=$(scene_ms 1)
+worst_other=0
+worst_name=""
+for c in 3 4 5 6 7 10 12 15 16 17 19 20 21 22 24 25 29 30; do
+  ms=$(scene_ms "$c")
+  if awk -v a="$ms" -v b="$worst_other" 'BEGIN { exit !(a > b) }'; then worst_other=$ms; worst_name=$c; fi
+done
+# The whole show: its mean frame and its frame count (a counter column).
+show_mean_ms=$(scene_ms 0)
+show_frames=$(scene_column 0 frames | awk '{ printf "%d", $1 }')
+render_s=$(awk -v m="$show_mean_ms" -v n="$show_frames" 'BEGIN { printf "%.3f", m * n / 1000 }')
+
+# Captures at 60 frames a second.
+read -r video_wall video_cpu video_rss < <(timed ./orimund-capture --fps 60 "${to[@]}" "$work/out")
+read -r plain_wall plain_cpu plain_rss < <(timed ./orimund-capture --fps 60 --no-video "${to[@]}" "$work/out")
+# ffmpeg alone: as many 640x480 frames, the capture's encoder settings.
+frames=$show_frames
+[ "$limit" != 0 ] && frames=$shows_frames
+read -r ffmpeg_wall ffmpeg_cpu _ < <(timed ffmpeg -hide_banner -loglevel error -y -f lavfi \
+  -i "testsrc2=size=640x480:rate=60" -frames:v "$frames" \
+  -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -f mp4 "$work/reference.mp4")
+# Start-up to the first frame: a one-frame capture without video.
+read -r start_wall start_cpu _ < <(timed ./orimund-capture --fps 60 --no-video --to 0.0167 "$work/out")
+
+echo "Measured $(date -u '+%F %T') UTC on $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg); ${runs} runs each, medians."
+echo "Scenes: mean CPU time of the process per frame (rasteriser threads included) over the scene's frames in the show."
+echo "Rendering alone: every scene command on its frame through the driver, fixture textures, no readback"
+echo "  (bench_demo, CPU ${show_mean_ms} ms x the capture's frames; the whole show is ${show_frames} frames)."
+printf '%-44s %10s %10s %-4s %8s\n' figure program floor unit ratio
+row "prism mean frame over its show frames" "$prism" 16.7 ms "<= 4.2 ms (the floor is the 60 Hz frame)"
+row "worst other scene (command $worst_name)" "$worst_other" 16.7 ms "<= 4.2 ms"
+render_part=$(awk -v t="$render_s" -v a="$frames" -v b="$show_frames" 'BEGIN { printf "%.3f", t * a / b }')
+floor_video=$(awk -v a="$ffmpeg_wall" -v b="$render_part" 'BEGIN { print (a > b ? a : b) }')
+row "capture 60 fps H.264, $frames_note, CPU" "$video_cpu" "$(awk -v a="$ffmpeg_cpu" -v b="$render_part" 'BEGIN { print a + b }')" s "ffmpeg $ffmpeg_cpu + rendering $render_part CPU s"
+row "  the same, wall clock" "$video_wall" "$floor_video" s "<= 1.2x max(ffmpeg $ffmpeg_wall s, rendering $render_part s)"
+row "capture 60 fps no video, $frames_note, CPU" "$plain_cpu" "$render_part" s "<= 1.1x rendering alone"
+row "  the same, wall clock" "$plain_wall" "$render_part" s ""
+row "start-up to the first frame, wall [CPU $start_cpu s]" "$start_wall" 0 s "<= 1.2x decoding + module load + SDL/Mesa start (not measured here)"
+row "peak memory, capture with video" "$video_rss" 0 MiB "flat in the show's length (see the WAV and no-video rows)"
+row "peak memory, capture without video" "$plain_rss" 0 MiB ""
+live_cpu
