@@ -88,6 +88,22 @@ bool readRows(VxPngReader& reader, png_bytepp rows, bool swapBytes) // NOLINT(ce
     return true;
 }
 
+// An image that cannot be uploaded is still read to its end, one row at a
+// time, so that damaged data is reported as it always was.
+bool readAndDropRows(VxPngReader& reader, png_bytep row, png_uint_32 height, int passes) // NOLINT(cert-err52-cpp)
+{
+    if (setjmp(png_jmpbuf(reader.png))) {
+        return false;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(reader.png, row, nullptr);
+        }
+    }
+    png_read_end(reader.png, reader.endInfo);
+    return true;
+}
+
 } // namespace
 
 VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
@@ -129,18 +145,26 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
     case PNG_COLOR_TYPE_GRAY_ALPHA: components = 2; format = GL_LUMINANCE_ALPHA; break;
     case PNG_COLOR_TYPE_RGB: components = 3; format = GL_RGB; break;
     case PNG_COLOR_TYPE_RGB_ALPHA: components = 4; format = GL_RGBA; break;
-    default: components = 0; format = 0; return UNSUPPORTED;
+    default: components = 0; format = 0; break;
     }
     if (bitDepth == 8) {
         type = GL_UNSIGNED_BYTE;
         internalFormat = components;
-    } else if (bitDepth == 16) {
+    } else if (bitDepth == 16 && components > 0) {
         type = GL_UNSIGNED_SHORT;
         static const int sized[] = {GL_LUMINANCE16, GL_LUMINANCE16_ALPHA16, GL_RGB16, GL_RGBA16};
         internalFormat = sized[components - 1];
     } else {
         components = 0;
         format = 0;
+    }
+    if (components == 0) {
+        const int passes = png_set_interlace_handling(reader.png);
+        png_read_update_info(reader.png, reader.info);
+        std::vector<png_byte> row(png_get_rowbytes(reader.png, reader.info));
+        if (!readAndDropRows(reader, row.data(), imageHeight, passes)) {
+            return DAMAGED;
+        }
         return UNSUPPORTED;
     }
 
