@@ -155,11 +155,10 @@ protected:
     {
         const char* buildDir = getenv("VX_BUILD_DIR");
         build = buildDir ? buildDir : ".";
-        // The capture and the listing are made once for all these tests, by
+        // The capture is made once for all these tests, by
         // the show_capture fixture of ctest (show_capture.sh).
         out = build + "/show-capture";
         captureStatus = atoi(readFile(out + "/capture.status").c_str());
-        listingStatus = runTool(build + "/tools/xmsync", {"xmsync", build + "/data/music.xm"}, out + "/xmsync.txt");
 
         std::istringstream log(readFile(out + "/syncs.tsv"));
         std::string line;
@@ -192,7 +191,6 @@ protected:
     static std::string build;
     static std::string out;
     static int captureStatus;
-    static int listingStatus;
     static std::vector<Sync> syncs;
     static uint64_t frameCount;
 };
@@ -200,7 +198,6 @@ protected:
 std::string ShowCapture::build;
 std::string ShowCapture::out;
 int ShowCapture::captureStatus = -1;
-int ShowCapture::listingStatus = -1;
 std::vector<Sync> ShowCapture::syncs;
 uint64_t ShowCapture::frameCount = 0;
 
@@ -216,8 +213,11 @@ TEST_F(ShowCapture, EndsByItsLastCommandWithExitCodeZero)
 
 TEST_F(ShowCapture, SyncLogHoldsTheScriptListingInOrder)
 {
-    ASSERT_EQ(listingStatus, 0);
-    std::istringstream listing(readFile(out + "/xmsync.txt"));
+    // Made here alone: the other tests of this suite run at the same time in
+    // processes of their own and must not rewrite it while it is read.
+    const std::string listed = out + "/xmsync-listing.txt";
+    ASSERT_EQ(runTool(build + "/tools/xmsync", {"xmsync", build + "/data/music.xm"}, listed), 0);
+    std::istringstream listing(readFile(listed));
     std::vector<unsigned> script;
     std::string line;
     while (std::getline(listing, line)) {
