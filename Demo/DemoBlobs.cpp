@@ -72,8 +72,9 @@ bool DemoBlobs::render()
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         glEnable(GL_NORMALIZE);   // the spheres are scaled
-        // Directional, given under the view matrix so it stays fixed to the eye's world.
-        const GLfloat direction[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+        // Directional, from above and in front of the viewer, given under the
+        // view matrix so it stays fixed to the eye's world.
+        const GLfloat direction[4] = {0.0f, 1.0f, 1.0f, 0.0f};
         glLightfv(GL_LIGHT0, GL_POSITION, direction);
     }
     for (unsigned i = 0; i < blobCount; ++i) {

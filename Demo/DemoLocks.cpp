@@ -62,10 +62,12 @@ bool DemoLocks::render()
         glTranslatef(0.5f, 0.5f, 0.0f);
         glRotatef(angles[i], 0.0f, 0.0f, 1.0f);
         glBindTexture(GL_TEXTURE_2D, textures[i]);
+        // Orange and green in turn: the scene's dark green background
+        // would hide a ring of its own colour.
         if (i % 2 == 0) {
             glColor3f(1.0f, 0.526f, 0.02f);
         } else {
-            glColor3f(0.0f, 0.407f, 0.22f);
+            glColor3f(0.22f, 0.8f, 0.22f);
         }
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 0.0f);

@@ -1,5 +1,5 @@
 #pragma once
-// Four ring pictures in the middle of the screen, alternately orange and dark
+// Four ring pictures in the middle of the screen, alternately orange and
 // green, closing up like the dials of a combination lock: the innermost ring
 // turns until it reaches the ring before it, snaps onto it and turns on with
 // it, outwards, until all four stand at the same angle and stop.

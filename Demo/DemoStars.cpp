@@ -72,12 +72,20 @@ bool DemoStars::render()
     glColor3f(1.0f, 0.526f, 0.02f);
     glBindTexture(GL_TEXTURE_2D, texture);
     const unsigned shown = visible < pointCount ? visible : pointCount;
-    const float s = size;
+    // The copy of each star: shifted by (0.01, 0.01) turned by theta, less
+    // half a sprite, and 10 percent larger about its own centre, so that the
+    // two wobble together wherever the star stands.
+    const float theta = 3.0f * time;
+    const float c = std::cos(theta);
+    const float n = std::sin(theta);
+    const float shift[2][2] = {{0.0f, 0.0f}, {0.01f * (c + n) - size / 2.0f, 0.01f * (c - n) - size / 2.0f}};
+    const float halfSize[2] = {size, size * 1.1f};
     for (int pass = 0; pass < 2; ++pass) {
+        const float s = halfSize[pass];
         glBegin(GL_QUADS);
         for (unsigned i = 0; i < shown; ++i) {
-            const float x = points[i][0];
-            const float y = points[i][1];
+            const float x = points[i][0] + shift[pass][0];
+            const float y = points[i][1] + shift[pass][1];
             glTexCoord2f(0.0f, 0.0f);
             glVertex2f(x - s, y - s);
             glTexCoord2f(1.0f, 0.0f);
@@ -88,13 +96,6 @@ bool DemoStars::render()
             glVertex2f(x - s, y + s);
         }
         glEnd();
-        // (0.01, 0.01) turned by theta, less half a sprite, then 10 percent
-        // larger; it accumulates, so the second pass draws the shifted copy.
-        const float theta = 3.0f * time;
-        const float c = std::cos(theta);
-        const float n = std::sin(theta);
-        glTranslatef(0.01f * (c + n) - s / 2.0f, 0.01f * (c - n) - s / 2.0f, 0.0f);
-        glScalef(1.1f, 1.1f, 1.0f);
     }
     glPopAttrib();
     glMatrixMode(GL_PROJECTION);

@@ -75,11 +75,13 @@ bool DemoWords::render()
     if (!words || current < 0 || static_cast<unsigned>(current) >= wordCount) {
         return true;
     }
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
     glPushMatrix();
     gluLookAt(0.0, 0.0, 10.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    // The edges are drawn over the faces at equal depth.
+    // The edges are drawn over the faces at equal depth; the faces are
+    // pushed back a little, or rounding lets them win along the edges.
     glDepthFunc(GL_LEQUAL);
+    glPolygonOffset(1.0f, 1.0f);
     for (unsigned i = 0; i < wordCount; ++i) {
         const DemoWord& word = words[i];
         const float* cell = cells[word.cell];
@@ -91,7 +93,9 @@ bool DemoWords::render()
         } else {
             glColor3f(1.0f, 1.0f, 1.0f);
         }
+        glEnable(GL_POLYGON_OFFSET_FILL);
         solidCube(CUBE_SIZE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glColor3f(0.0f, 0.0f, 0.0f);
         wireCube(CUBE_SIZE);
         glPopMatrix();
@@ -105,6 +109,8 @@ bool DemoWords::render()
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // A flat overlay: its depth would punch a hole into a later picture.
+    glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, words[current].texture);
     // Tints the picture through the GL_MODULATE texture environment.
     glColor3f(1.0f, 0.526f, 0.02f);

@@ -61,6 +61,7 @@ const FrameCase SCENES[] = {
     {"blobs-under-wrong", "7 +0.3 3 shot 3 shot"},
     {"words", "10 +0.3 shot 11 shot 11 shot 11 shot 11 shot 11 shot 11 shot 11 shot 11 shot 11 shot 11 shot "
               "11 shot 11 shot 11 shot 11 shot 11 +0.2 shot"},
+    {"words-under-pictures", "10 +0.3 5 shot 5 19 shot"},
     {"stars", "15 +0.4 shot 18 +0.3 shot 18 18 18 +0.3 shot 18 18 18 18 +0.2 shot"},
     {"quenvar", "16 +0.5 shot +1.3 shot"},
     {"member-cards", "16 +0.2 19 shot 19 20 shot 20 21 shot 21 22 shot 22 25 shot 25 29 shot 29 shot"},

@@ -153,7 +153,7 @@ TEST_F(DemoRenderTest, FlashFillsTheScreenWithTheCurrentPicture)
 TEST_F(DemoRenderTest, LockRingsTurnAboutTheCentre)
 {
     const TestPixel orange = testColourF(1.0f, 0.526f, 0.02f);
-    const TestPixel darkGreen = testColourF(0.0f, 0.407f, 0.22f);
+    const TestPixel green = testColourF(0.22f, 0.8f, 0.22f);
     const GLuint opaque = keep(testMakeSolidTexture(0xFFFFFFFF));
     const GLuint clear = keep(testMakeSolidTexture(0xFFFFFF00));
     struct Case {
@@ -162,9 +162,9 @@ TEST_F(DemoRenderTest, LockRingsTurnAboutTheCentre)
         TestPixel centre;
     };
     const Case cases[] = {
-        {"ring 3 is drawn last, on top", -1, darkGreen},
+        {"ring 3 is drawn last, on top", -1, green},
         {"ring 0 alone is orange", 0, orange},
-        {"ring 1 alone is dark green", 1, darkGreen},
+        {"ring 1 alone is green, seen on the scene's dark green", 1, green},
         {"ring 2 alone is orange", 2, orange},
     };
     for (const Case& c : cases) {

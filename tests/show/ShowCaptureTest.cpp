@@ -53,6 +53,15 @@ struct Image {
         }
         return n;
     }
+    // Pixels of a scene's colour that a viewer can tell from the background.
+    size_t countOwn(Rgb colour, int tolerance, Rgb background) const
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            n += (near(&rgb[i], colour, tolerance) && !near(&rgb[i], background, 12)) ? 1 : 0;
+        }
+        return n;
+    }
 };
 
 // Any 8-bit PNG as RGB (alpha dropped: the pictures checked are opaque).
@@ -146,11 +155,10 @@ protected:
     {
         const char* buildDir = getenv("VX_BUILD_DIR");
         build = buildDir ? buildDir : ".";
-        // The capture and the listing are made once for all these tests, by
+        // The capture is made once for all these tests, by
         // the show_capture fixture of ctest (show_capture.sh).
         out = build + "/show-capture";
         captureStatus = atoi(readFile(out + "/capture.status").c_str());
-        listingStatus = runTool(build + "/tools/xmsync", {"xmsync", build + "/data/music.xm"}, out + "/xmsync.txt");
 
         std::istringstream log(readFile(out + "/syncs.tsv"));
         std::string line;
@@ -183,7 +191,6 @@ protected:
     static std::string build;
     static std::string out;
     static int captureStatus;
-    static int listingStatus;
     static std::vector<Sync> syncs;
     static uint64_t frameCount;
 };
@@ -191,7 +198,6 @@ protected:
 std::string ShowCapture::build;
 std::string ShowCapture::out;
 int ShowCapture::captureStatus = -1;
-int ShowCapture::listingStatus = -1;
 std::vector<Sync> ShowCapture::syncs;
 uint64_t ShowCapture::frameCount = 0;
 
@@ -207,8 +213,11 @@ TEST_F(ShowCapture, EndsByItsLastCommandWithExitCodeZero)
 
 TEST_F(ShowCapture, SyncLogHoldsTheScriptListingInOrder)
 {
-    ASSERT_EQ(listingStatus, 0);
-    std::istringstream listing(readFile(out + "/xmsync.txt"));
+    // Made here alone: the other tests of this suite run at the same time in
+    // processes of their own and must not rewrite it while it is read.
+    const std::string listed = out + "/xmsync-listing.txt";
+    ASSERT_EQ(runTool(build + "/tools/xmsync", {"xmsync", build + "/data/music.xm"}, listed), 0);
+    std::istringstream listing(readFile(listed));
     std::vector<unsigned> script;
     std::string line;
     while (std::getline(listing, line)) {
@@ -248,12 +257,135 @@ TEST_F(ShowCapture, EachCommandLandsInTheFirstFrameAtOrAfterItsRow)
     }
 }
 
-TEST_F(ShowCapture, EverySceneShowsWhileItIsOn)
+// A picture laid into a rectangle of the frame (unit screen square).
+struct Placement {
+    unsigned command;
+    const char* file;
+    float x, y, width, height;
+};
+
+const Placement PLACEMENTS[] = {
+    {5, "quenvar", 0.2f, 0.4f, 0.6f, 0.2f},
+    {6, "presents", 0.2f, 0.4f, 0.6f, 0.2f},
+    {12, "demoname1", 0.2f, 0.3f, 0.6f, 0.2f},
+    {12, "demoname2", 0.2f, 0.5f, 0.6f, 0.2f},
+    {19, "fennoch", 0.0f, 0.2f, 0.4f, 0.8f},
+    {19, "fennochtext", 0.4f, 0.6f, 0.6f, 0.4f},
+    {20, "umbrast", 0.0f, 0.2f, 0.4f, 0.8f},
+    {20, "umbrasttext", 0.4f, 0.6f, 0.6f, 0.4f},
+    {21, "keltrix", 0.0f, 0.2f, 0.4f, 0.8f},
+    {21, "keltrixtext", 0.4f, 0.6f, 0.6f, 0.4f},
+    {22, "sovane", 0.0f, 0.2f, 0.4f, 0.8f},
+    {22, "sovanetext", 0.4f, 0.6f, 0.6f, 0.4f},
+    {25, "dorvash", 0.0f, 0.2f, 0.4f, 0.8f},
+    {25, "dorvashtext", 0.4f, 0.6f, 0.6f, 0.4f},
+    {29, "pelgrun", 0.0f, 0.2f, 0.4f, 0.8f},
+    {29, "pelgruntext", 0.4f, 0.6f, 0.6f, 0.4f},
+};
+
+// Any 8-bit PNG as RGBA.
+bool readPngRgba(const std::string& path, Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    const bool ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
+}
+
+// How much of a picture's opaque part unlike the background the frame shows
+// where it is placed: the share of grid samples that match, 0 to 1.
+double shownShare(const Image& frame, const Image& rgba, const Placement& place, Rgb background)
+{
+    int matches = 0, samples = 0;
+    for (int gy = 0; gy < 32; ++gy) {
+        for (int gx = 0; gx < 32; ++gx) {
+            const float u = (gx + 0.5f) / 32.0f;
+            const float v = (gy + 0.5f) / 32.0f;
+            const uint8_t* p = &rgba.rgb[(static_cast<size_t>(v * rgba.height) * rgba.width +
+                                          static_cast<size_t>(u * rgba.width)) * 4];
+            if (p[3] < 250 || near(p, background, 12)) {
+                continue;
+            }
+            const int x = static_cast<int>((place.x + u * place.width) * frame.width);
+            const int y = static_cast<int>((place.y + v * place.height) * frame.height);
+            matches += near(frame.at(x, y), Rgb{p[0], p[1], p[2]}, 48) ? 1 : 0;
+            ++samples;
+        }
+    }
+    return samples ? static_cast<double>(matches) / samples : 0.0;
+}
+
+// Pixels of each ring's colour within its ring's distance from the centre of
+// the lock, in units of the ring pictures (0.5 is a picture's edge).
+void countRings(const Image& frame, const Rgb colours[4], Rgb background, const double inner[4],
+                const double outer[4], size_t counts[4])
+{
+    std::fill(counts, counts + 4, 0);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const double ux = (x + 0.5) / frame.width - 0.5;
+            const double uy = (y + 0.5) / frame.height - 0.5;
+            const double r = std::sqrt(ux * ux + uy * uy) / 0.4;
+            for (int ring = 0; ring < 4; ++ring) {
+                if (r >= inner[ring] && r <= outer[ring] && near(frame.at(x, y), colours[ring], 24) &&
+                    !near(frame.at(x, y), background, 12)) {
+                    ++counts[ring];
+                }
+            }
+        }
+    }
+}
+
+// Each ring picture's opaque part lies between two distances from its centre.
+bool ringExtent(const Image& rgba, double& inner, double& outer)
+{
+    inner = 1.0;
+    outer = 0.0;
+    for (int y = 0; y < rgba.height; ++y) {
+        for (int x = 0; x < rgba.width; ++x) {
+            if (rgba.rgb[(static_cast<size_t>(y) * rgba.width + x) * 4 + 3] < 200) {
+                continue;
+            }
+            const double r = std::hypot(x + 0.5 - rgba.width / 2.0, y + 0.5 - rgba.height / 2.0) / rgba.width;
+            inner = std::min(inner, r);
+            outer = std::max(outer, r);
+        }
+    }
+    return outer > inner;
+}
+
+TEST_F(ShowCapture, EverySceneShowsPixelsOfItsOwnInEveryFrameWhileItIsOn)
 {
     ASSERT_GT(frameCount, 0u);
+    const std::string data = build + "/data/";
     Image wrong, iwin;
-    ASSERT_TRUE(readPng(build + "/data/wrong.png", wrong));
-    ASSERT_TRUE(readPng(build + "/data/iwin.png", iwin));
+    ASSERT_TRUE(readPng(data + "wrong.png", wrong));
+    ASSERT_TRUE(readPng(data + "iwin.png", iwin));
+    static const char* const flashFiles[] = {"arrows", "beer", "cccp", "dollar", "flower", "france", "gear",
+        "hash", "japan", "moon", "mouse", "slashdot", "smiley1", "smiley2", "smiley3", "splat", "star", "sun",
+        "wheel"};
+    std::vector<Image> flash(std::size(flashFiles));
+    for (size_t i = 0; i < flash.size(); ++i) {
+        ASSERT_TRUE(readPng(data + flashFiles[i] + ".png", flash[i])) << flashFiles[i];
+    }
+    std::vector<Image> placed(std::size(PLACEMENTS));
+    for (size_t i = 0; i < placed.size(); ++i) {
+        ASSERT_TRUE(readPngRgba(data + PLACEMENTS[i].file + ".png", placed[i])) << PLACEMENTS[i].file;
+    }
+    double ringInner[4], ringOuter[4];
+    for (int i = 0; i < 4; ++i) {
+        Image ring;
+        ASSERT_TRUE(readPngRgba(data + "lock" + std::to_string(i + 1) + ".png", ring));
+        ASSERT_TRUE(ringExtent(ring, ringInner[i], ringOuter[i]));
+    }
     // A full-screen picture is stretched over the frame: sample both on a grid.
     auto showsPicture = [](const Image& frame, const Image& picture) {
         int matches = 0, samples = 0;
@@ -274,57 +406,109 @@ TEST_F(ShowCapture, EverySceneShowsWhileItIsOn)
     ShowState state;
     size_t next = 0;
     int checked[32] = {};
+    bool switchedOn[32] = {};
     int uniformFrames = 0;
     Image frame;
+    Image previous;
     for (uint64_t k = 0; k < frameCount; ++k) {
         while (next < syncs.size() && syncs[next].frame <= k) {
             state.apply(syncs[next].command, syncs[next].frame);
+            if (syncs[next].command < 32 && state.on[syncs[next].command]) {
+                switchedOn[syncs[next].command] = true;
+            }
             ++next;
-        }
-        // Every other frame keeps the run short; scenes last many frames.
-        if (k % 2 != 0 && k + 1 != frameCount) {
-            continue;
         }
         ASSERT_TRUE(readFrame(k, frame)) << "frame " << k;
         SCOPED_TRACE("frame " + std::to_string(k));
+        const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
         const int fullScreen = int(state.on[3]) + int(state.on[4]) + int(state.on[30]);
-        if (fullScreen == 1 && state.settled(3, k)) {
-            EXPECT_TRUE(showsPicture(frame, wrong)) << "the full-screen picture 'wrong' covers the frame";
-            ++checked[3];
-        }
-        if (fullScreen == 1 && state.settled(4, k)) {
-            EXPECT_TRUE(showsPicture(frame, iwin)) << "the full-screen picture 'iwin' covers the frame";
-            ++checked[4];
+        if (fullScreen == 1) {
+            if (state.on[3]) {
+                EXPECT_TRUE(showsPicture(frame, wrong)) << "the full-screen picture 'wrong' covers the frame";
+                ++checked[3];
+            } else if (state.on[4]) {
+                EXPECT_TRUE(showsPicture(frame, iwin)) << "the full-screen picture 'iwin' covers the frame";
+                ++checked[4];
+            } else {
+                const bool shown = std::any_of(flash.begin(), flash.end(),
+                                               [&](const Image& picture) { return showsPicture(frame, picture); });
+                EXPECT_TRUE(shown) << "one of the flash pictures covers the frame";
+                ++checked[30];
+            }
         }
         if (fullScreen == 0) {
-            const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
             // The prism's additive planes lie over the whole frame while the
             // viewer is inside it; any other scene leaves its clear colour seen.
             if (state.anySettled(k) && !state.on[1]) {
                 EXPECT_GE(frame.count(state.clear, 12), pixels / 400) << "the scene's clear colour shows";
             }
-            if (state.settled(24, k)) {
-                EXPECT_GE(frame.count(WHITE, 24), 50u) << "the outline is drawn in white";
-                ++checked[24];
+            if (state.settled(1, k)) {
+                const size_t lit = pixels - frame.count(state.clear, 12);
+                EXPECT_GE(lit, pixels / 100) << "the prism's planes are seen";
+                ++checked[1];
             }
-            if (state.settled(15, k) && !(state.clear.r == ORANGE.r && state.clear.g == ORANGE.g)) {
-                EXPECT_GE(frame.count(ORANGE, 40), 100u) << "the stars are orange";
+            if (state.settled(7, k)) {
+                size_t blob = 0;
+                for (size_t i = 0; i < frame.rgb.size(); i += 3) {
+                    blob += (frame.rgb[i] < 40 && !near(&frame.rgb[i], state.clear, 24)) ? 1 : 0;
+                }
+                EXPECT_GE(blob, 500u) << "the blobs stand out from their background";
+                ++checked[7];
+            }
+            if (state.settled(10, k)) {
+                EXPECT_GE(frame.countOwn(WHITE, 24, state.clear), 200u) << "the word cubes are white";
+                EXPECT_GE(frame.countOwn(ORANGE, 24, state.clear), 200u) << "the current word is orange";
+                ++checked[10];
+            }
+            if (state.settled(15, k)) {
+                EXPECT_GE(frame.countOwn(ORANGE, 40, state.clear), 100u) << "the stars are orange, unlike their background";
                 ++checked[15];
             }
             if (state.settled(16, k)) {
-                EXPECT_GE(frame.count(DARK_GREEN, 12), pixels / 50) << "the emblem is dark green";
+                EXPECT_GE(frame.countOwn(DARK_GREEN, 12, state.clear), pixels / 50) << "the emblem is dark green";
                 EXPECT_GE(frame.count(ORANGE, 12), pixels / 50) << "on orange";
                 ++checked[16];
+            }
+            if (state.settled(17, k)) {
+                static const Rgb ringColours[4] = {ORANGE, GREEN, ORANGE, GREEN};
+                size_t counts[4];
+                countRings(frame, ringColours, state.clear, ringInner, ringOuter, counts);
+                for (int ring = 0; ring < 4; ++ring) {
+                    EXPECT_GE(counts[ring], 200u) << "lock ring " << ring << " is seen";
+                }
+                if (previous.width == frame.width && state.since[17] < k) {
+                    size_t moved = 0;
+                    for (size_t i = 0; i < frame.rgb.size(); ++i) {
+                        moved += frame.rgb[i] != previous.rgb[i] ? 1 : 0;
+                    }
+                    EXPECT_GE(moved, 100u) << "the lock moves";
+                }
+                ++checked[17];
+            }
+            if (state.settled(24, k)) {
+                EXPECT_GE(frame.countOwn(WHITE, 24, state.clear), 50u) << "the outline is drawn in white";
+                ++checked[24];
+            }
+            for (size_t i = 0; i < std::size(PLACEMENTS); ++i) {
+                const Placement& place = PLACEMENTS[i];
+                if (state.settled(place.command, k)) {
+                    EXPECT_GE(shownShare(frame, placed[i], place, state.clear), 0.6) << "the picture '" << place.file << "' is seen";
+                    ++checked[place.command];
+                }
             }
         }
         if (state.anySettled(k) && frame.count(Rgb{frame.rgb[0], frame.rgb[1], frame.rgb[2]}, 4) == frame.rgb.size() / 3) {
             ++uniformFrames;
             ADD_FAILURE() << "the frame is a single colour while a scene is on";
         }
+        std::swap(previous, frame);
     }
     EXPECT_EQ(uniformFrames, 0);
-    for (unsigned scene : {3u, 4u, 15u, 16u, 24u}) {
-        EXPECT_GT(checked[scene], 0) << "scene " << scene << " was never on long enough to be seen";
+    // Every scene of the running order was looked at.
+    for (unsigned scene = 1; scene < 32; ++scene) {
+        if (switchedOn[scene]) {
+            EXPECT_GT(checked[scene], 0) << "scene " << scene << " was never checked while it was on";
+        }
     }
 }
 
