@@ -4,6 +4,7 @@
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/IVxInputStream.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 #include <new>
 
@@ -17,6 +18,9 @@ intptr_t VxMusicWindow::onMessage(unsigned message, uintptr_t wParam, intptr_t l
     if (message != syncMessage) {
         return defaultProc(message, wParam, lParam);
     }
+    if (static_cast<unsigned>(lParam) != generation.load()) {
+        return 0;   // from before a seek: that part of the music is not heard
+    }
     unsigned char value = static_cast<unsigned char>(wParam & 0xFF);
     if (gServer) {
         gServer->send(MSG_MUSIC_SYNC, ID_ALL, ID_MUSIC, &value);
@@ -27,7 +31,7 @@ intptr_t VxMusicWindow::onMessage(unsigned message, uintptr_t wParam, intptr_t l
 void VxMusicWindow::postSync(uint8_t value)
 {
     // A full queue loses the sync; there is no one on this thread to tell.
-    vxPostMessage(getHandle(), syncMessage, value, 0);
+    vxPostMessage(getHandle(), syncMessage, value, static_cast<intptr_t>(generation.load()));
 }
 
 IVxMusic* VxMusic::create(IVxInputStream& stream)
@@ -111,6 +115,8 @@ void VxMusic::close()
     // The channel plays from fileData: it goes first.
     output.freeChannel();
     channel = CHANNEL_NONE;
+    cues.clear();
+    cuesKnown = false;
     fileData.release();
     // Joins the audio threads: no sync is posted to the window after this.
     output.close();
@@ -166,5 +172,43 @@ bool VxMusic::setPosition(float seconds)
     if (channel == CHANNEL_NONE) {
         return false;
     }
-    return output.setPosition(seconds);
+    const bool moved = output.setPosition(seconds);
+    if (window) {
+        window->forgetPosted();
+    }
+    return moved;
+}
+
+bool VxMusic::setFramePosition(uint64_t frame)
+{
+    if (channel == CHANNEL_NONE) {
+        return false;
+    }
+    // A frame count well below 2^53 survives the trip through seconds exactly.
+    const bool moved = output.setPosition(static_cast<double>(frame) / VX_AUDIO_RATE);
+    if (window) {
+        window->forgetPosted();
+    }
+    return moved;
+}
+
+uint32_t VxMusic::getCues(const VxMusicCue** list)
+{
+    if (channel == CHANNEL_MODULE && !cuesKnown) {
+        cuesKnown = true;
+        // A replayer of its own: the one that is heard keeps its place.
+        VxModuleRenderer renderer;
+        if (renderer.load(fileData.getData(), fileData.getCapacity())) {
+            struct Collector : IVxSyncSink {
+                std::vector<VxMusicCue>* cues;
+                void onSync(const VxSyncEvent& sync) override { cues->push_back(VxMusicCue{sync.frame, sync.value}); }
+            } collector;
+            collector.cues = &cues;
+            int16_t block[2 * 4096];
+            while (!renderer.isEnd() && renderer.render(block, 4096, &collector) > 0) {
+            }
+        }
+    }
+    *list = cues.empty() ? nullptr : cues.data();
+    return static_cast<uint32_t>(cues.size());
 }

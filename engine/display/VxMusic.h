@@ -10,7 +10,9 @@
 #include "engine/storage/VxString.h"
 #include "platform/audio/VxAudioOutput.h"
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 class IVxInputStream;
 
@@ -26,9 +28,12 @@ public:
     intptr_t onMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
     // Any thread: posts the sync message to this window.
     void postSync(uint8_t value) override;
+    // After the music moves: syncs posted before, still queued, are dropped.
+    void forgetPosted() { ++generation; }
 
 private:
     unsigned syncMessage;
+    std::atomic<unsigned> generation{0};
 };
 
 class VxMusic : public IVxMusic, public VxServerObject {
@@ -54,6 +59,9 @@ public:
     bool isPaused() override { return paused; }
     float getPosition() override;               // seconds heard; 0 without a channel
     bool setPosition(float seconds) override;   // false without a channel or past the end
+    bool setFramePosition(uint64_t frame) override;
+    // Plays the module through once, silently, on the first call.
+    uint32_t getCues(const VxMusicCue** cues) override;
 
     bool hasModule() const { return channel == CHANNEL_MODULE; }
     bool hasStream() const { return channel == CHANNEL_STREAM; }
@@ -68,4 +76,6 @@ private:
     VxMusicWindow* window = nullptr;
     VxAudioOutput output;
     Channel channel = CHANNEL_NONE;
+    std::vector<VxMusicCue> cues;
+    bool cuesKnown = false;
 };

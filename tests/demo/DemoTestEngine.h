@@ -59,6 +59,12 @@ public:
     bool isPaused() override { return false; }
     float getPosition() override { return 0.0f; }
     bool setPosition(float) override { return true; }
+    bool setFramePosition(uint64_t) override { return true; }
+    uint32_t getCues(const VxMusicCue** cues) override
+    {
+        *cues = nullptr;
+        return 0;
+    }
 
     int plays = 0;
     int stops = 0;
@@ -92,6 +98,8 @@ public:
     void setTime(float) override {}
     IVxDisplay* getDisplay() override { return displayOpen ? &display : nullptr; }
     IVxMusic* getMusic() override { return musicOpen ? &music : nullptr; }
+    void seek(double) override {}
+    void setReplayRate(unsigned) override {}
     bool receive(const VxMessage& message) override;
 
     TestDisplay display;

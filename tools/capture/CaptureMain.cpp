@@ -138,10 +138,38 @@ public:
     }
 
     // Before the first frame: the music's first frame is played, so that a
-    // row at time 0 reaches frame 0.
-    void onStart() { playUpTo(0); }
+    // row at time 0 reaches frame 0. With --from the show is rebuilt at the
+    // first frame written instead, without drawing the frames before it.
+    void onStart()
+    {
+        if (firstFrame == 0 || !offline || !gSystem) {
+            playUpTo(0);
+            return;
+        }
+        // The clock reads firstFrame / fps from the counter itself, as in a
+        // run from the start, so that the frame times agree to the bit.
+        offline->skipFrames(firstFrame);
+        rebuilding = true;
+        gSystem->setReplayRate(static_cast<unsigned>(options.fps));
+        gSystem->seek(static_cast<double>(firstFrame) / options.fps);
+    }
 
-    void onSync(unsigned command) { syncs.push_back(SyncRecord{framesPresented, command}); }
+    // The rebuild is done and the music stands at the first row not replayed.
+    void onSeeked(const VxSeekResult& result)
+    {
+        rebuilding = false;
+        played = result.musicFrame;
+        musicStart = played;
+        playUpTo(firstFrame);
+    }
+
+    // Commands replayed by a rebuild were not shown, so they are not logged.
+    void onSync(unsigned command)
+    {
+        if (!rebuilding) {
+            syncs.push_back(SyncRecord{framesPresented, command});
+        }
+    }
 
     void onFrame(const uint8_t* rgb, int width, int height, uint64_t frame) override
     {
@@ -176,6 +204,7 @@ public:
     uint64_t getFramesWritten() const { return framesPresented > firstFrame ? framesPresented - firstFrame : 0; }
 
     std::string encoder;
+    VxOfflineMode* offline = nullptr;
     bool encoderMissing = false;    // frames go to PNG files in place of a video
     std::string error;
     bool reachedStop = false;   // stopped by the capture's own end time, not the show
@@ -249,6 +278,8 @@ private:
     uint64_t framesPresented = 0;
     uint64_t framesOnDisk = 0;   // frames [firstFrame, framesOnDisk) are PNG files
     uint64_t played = 0;
+    uint64_t musicStart = 0;     // the music frame that music[0] holds
+    bool rebuilding = false;
     std::vector<int16_t> music;
     std::vector<SyncRecord> syncs;
     CaptureVideo video;
@@ -282,8 +313,11 @@ bool Capture::finish(std::string& message)
     }
     // The music of the frames written: from the first written frame's start
     // to the end of the last frame.
-    const uint64_t begin = std::min<uint64_t>(audioFramesBefore(firstFrame, options.fps), music.size() / 2);
-    const uint64_t end = std::min<uint64_t>(audioFramesBefore(framesPresented, options.fps), music.size() / 2);
+    auto held = [&](uint64_t frame) {
+        return std::min<uint64_t>(frame > musicStart ? frame - musicStart : 0, music.size() / 2);
+    };
+    const uint64_t begin = held(audioFramesBefore(firstFrame, options.fps));
+    const uint64_t end = held(audioFramesBefore(framesPresented, options.fps));
     const std::string wavPath = options.outDir + "/music.wav";
     const std::string syncsPath = options.outDir + "/syncs.tsv";
     const std::string videoOut = options.outDir + "/orimund.mp4";
@@ -360,6 +394,8 @@ public:
     {
         if (message.code == MSG_START) {
             capture.onStart();
+        } else if (message.code == MSG_SEEKED && message.data) {
+            capture.onSeeked(*static_cast<const VxSeekResult*>(message.data));
         } else if (message.code == MSG_MUSIC_SYNC && message.data) {
             capture.onSync(*static_cast<const unsigned char*>(message.data));
         }
@@ -478,6 +514,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "orimund-capture: cannot start the offline display: %s\n", vxGetWindowError());
         return 1;
     }
+    capture.offline = &offline;
 
     VxSetup* setup = new VxSetup;
     if (setup->initialize()) {
