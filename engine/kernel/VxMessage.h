@@ -16,6 +16,7 @@ enum VxMessageCode {
     MSG_RESUME = 13,
     MSG_REWIND = 14,          // the show goes back to its start state before a replay
     MSG_SEEKED = 15,          // data: const VxSeekResult* where the replay ended
+    MSG_KEY = 16,             // data: unsigned* virtual key pressed in the display window
 };
 
 // What a seek has done, for the objects that follow the music themselves.

@@ -85,20 +85,20 @@ public:
         ++stopRequests;
         stopRequested = true;
     }
-    void pause() override {}
-    void resume() override {}
+    void pause() override { paused = true; }
+    void resume() override { paused = false; }
     bool openDisplay(int width, int height) override;
     void closeDisplay() override;
     bool openMusic(const char* name) override;
     void closeMusic() override;
     bool isRunning() override { return running; }
-    bool isPaused() override { return false; }
-    float getTime() override { return 0.0f; }
+    bool isPaused() override { return paused; }
+    float getTime() override { return time; }
     float getFrameTime() override { return frameTime; }
     void setTime(float) override {}
     IVxDisplay* getDisplay() override { return displayOpen ? &display : nullptr; }
     IVxMusic* getMusic() override { return musicOpen ? &music : nullptr; }
-    void seek(double) override {}
+    void seek(double seconds) override { seeks.push_back(seconds); }
     void setReplayRate(unsigned) override {}
     bool receive(const VxMessage& message) override;
 
@@ -110,6 +110,9 @@ public:
     bool refuseDisplay = false;
     int stopRequests = 0;
     float frameTime = 0.0f;
+    float time = 0.0f;                       // what getTime answers
+    bool paused = false;
+    std::vector<double> seeks;               // every seek asked for
     int frames = 0;                          // frames run by the last run
     std::vector<std::string> calls;          // opens and closes, in order
     // Sync values for frame n (0 first); may also look at the scene.
