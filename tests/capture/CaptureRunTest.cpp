@@ -199,8 +199,9 @@ TEST_F(CaptureRun, StartedAnywhereItShowsTheFramesOfAWholeRun)
         ++frameCount;
     }
     ASSERT_GT(frameCount, 60u);
-    // Inside a row, on a row that starts on a frame, after a scene came back, near the end.
-    for (const char* from : {"0.44", "0.72", "1.56", "2.4"}) {
+    // The frame before the first holds a command that starts exactly on it
+    // (0.48 s, 2.52 s), or the first frame does (1.56 s, a scene switched on again).
+    for (const char* from : {"0.52", "1.56", "2.56"}) {
         SCOPED_TRACE(std::string("--from ") + from);
         fs::remove_all(out);
         ASSERT_EQ(run({"--fps", "25", "--from", from, "--png", "--no-video"}), 0) << said();
@@ -224,6 +225,27 @@ TEST_F(CaptureRun, StartedAnywhereItShowsTheFramesOfAWholeRun)
         EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), wholeWav.begin() + 44 + static_cast<long>(skipped)))
             << "music differs";
     }
+}
+
+// The constant quality reaches the encoder: the best is far larger than the worst.
+TEST_F(CaptureRun, QualityIsSaidAndReachesTheEncoder)
+{
+    if (!vxFindProgram("ffmpeg").size()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    writeBytes(work + "/data/music.xm", scriptedSong());
+    std::uintmax_t sizes[2] = {};
+    const char* qualities[2] = {"0", "51"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(std::string("--quality ") + qualities[i]);
+        fs::remove_all(out);
+        ASSERT_EQ(run({"--fps", "10", "--to", "1", "--quality", qualities[i]}), 0) << said();
+        EXPECT_NE(said().find(std::string("constant quality CRF ") + qualities[i] + ","), std::string::npos) << said();
+        std::error_code failure;
+        sizes[i] = fs::file_size(out + "/orimund.mp4", failure);
+        ASSERT_FALSE(failure) << said();
+    }
+    EXPECT_GT(sizes[0], 2 * sizes[1]);
 }
 
 struct SignalCase {

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -150,6 +151,7 @@ public:
         // run from the start, so that the frame times agree to the bit.
         offline->skipFrames(firstFrame);
         rebuilding = true;
+        rebuildStart = std::clock();
         gSystem->setReplayRate(static_cast<unsigned>(options.fps));
         gSystem->seek(static_cast<double>(firstFrame) / options.fps);
     }
@@ -158,6 +160,8 @@ public:
     void onSeeked(const VxSeekResult& result)
     {
         rebuilding = false;
+        printf("Rebuilt the show at %.3f s in %.3f s of CPU time\n", result.seconds,
+               static_cast<double>(std::clock() - rebuildStart) / CLOCKS_PER_SEC);
         played = result.musicFrame;
         musicStart = played;
         playUpTo(firstFrame);
@@ -242,6 +246,9 @@ private:
         if (!encoder.empty()) {
             if (!video.isStarted()) {
                 std::string message;
+                video.setQuality(options.quality);
+                printf("Encoding %dx%d at %d frames a second: %s\n", width, height, options.fps,
+                       video.describeSettings().c_str());
                 if (!video.start(encoder, videoPath(), logPath(), width, height, options.fps, message)) {
                     error = message;
                     return;
@@ -280,6 +287,7 @@ private:
     uint64_t played = 0;
     uint64_t musicStart = 0;     // the music frame that music[0] holds
     bool rebuilding = false;
+    std::clock_t rebuildStart = 0;
     std::vector<int16_t> music;
     std::vector<SyncRecord> syncs;
     CaptureVideo video;
