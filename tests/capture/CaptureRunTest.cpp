@@ -164,7 +164,7 @@ TEST_F(CaptureRun, FramesOfAnEarlierRunAreRemoved)
 std::vector<uint8_t> scriptedSong()
 {
     XmSong song;
-    song.patterns.assign(3, XmPattern{});
+    song.patterns.assign(3, XmPattern(XM_TEST_ROWS));
     const unsigned script[][3] = {
         {0, 0, 7}, {0, 4, 15}, {0, 8, 9}, {0, 12, 10},
         {1, 0, 11}, {1, 3, 8}, {1, 6, 18}, {1, 9, 7}, {1, 10, 7}, {1, 13, 13},
@@ -173,7 +173,7 @@ std::vector<uint8_t> scriptedSong()
     for (const auto& cue : script) {
         song.patterns[cue[0]].effect(cue[1], 1, XM_EFFECT_W, static_cast<uint8_t>(cue[2]));
     }
-    song.patterns[0].note(0, 0);
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
     song.orders = {0, 1, 2};
     return writeXm(song);
 }

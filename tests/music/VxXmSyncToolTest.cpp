@@ -183,7 +183,7 @@ std::vector<Shape> shapesOf(const std::string& svg)
 TEST_F(VxXmSyncTool, TimelineDrawsTheScriptWhereItPlays)
 {
     XmSong song;
-    song.patterns[0].note(0, 0);
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
     const unsigned script[][2] = {{0, 7}, {4, 9}, {6, 15}, {8, 7}, {10, 27}, {12, 0}};
     for (const auto& cue : script) {
         song.patterns[0].effect(cue[0], 1, XM_EFFECT_W, static_cast<uint8_t>(cue[1]));
@@ -231,7 +231,7 @@ TEST_F(VxXmSyncTool, TimelineDrawsTheScriptWhereItPlays)
 TEST_F(VxXmSyncTool, TimelineIntoAMissingFolderFails)
 {
     XmSong song;
-    song.patterns[0].note(0, 0);
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
     const std::string module = write("song.xm", writeXm(song));
     const ToolRun result = run("--timeline '" + folder + "/no/order.svg' '" + module + "'");
     EXPECT_EQ(result.exitCode, 2);
