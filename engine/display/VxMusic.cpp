@@ -18,20 +18,11 @@ intptr_t VxMusicWindow::onMessage(unsigned message, uintptr_t wParam, intptr_t l
     if (message != syncMessage) {
         return defaultProc(message, wParam, lParam);
     }
-    if (static_cast<unsigned>(lParam) != generation.load()) {
-        return 0;   // from before a seek: that part of the music is not heard
-    }
     unsigned char value = static_cast<unsigned char>(wParam & 0xFF);
     if (gServer) {
         gServer->send(MSG_MUSIC_SYNC, ID_ALL, ID_MUSIC, &value);
     }
     return 0;
-}
-
-void VxMusicWindow::postSync(uint8_t value)
-{
-    // A full queue loses the sync; there is no one on this thread to tell.
-    vxPostMessage(getHandle(), syncMessage, value, static_cast<intptr_t>(generation.load()));
 }
 
 IVxMusic* VxMusic::create(IVxInputStream& stream)
@@ -68,13 +59,13 @@ bool VxMusic::open(IVxInputStream& stream)
         gError->reportError(MODULE, "Unable to create system message window.");
         return false;
     }
-    if (!output.open(VxAudioOutput::DEFAULT_DEVICE, window)) {
+    if (!output.open(VxAudioOutput::DEFAULT_DEVICE, window->getHandle(), syncMessage)) {
         gError->logError(MODULE, "%s", output.getError());
         if (!gError->askContinue(MODULE, "Unable to initialize BASS.")) {
             return false;
         }
         // No sound card: the silent output keeps the show and its syncs on time.
-        if (!output.open(VxAudioOutput::SILENT_DEVICE, window)) {
+        if (!output.open(VxAudioOutput::SILENT_DEVICE, window->getHandle(), syncMessage)) {
             gError->logError(MODULE, "%s", output.getError());
             return false;
         }
@@ -172,11 +163,7 @@ bool VxMusic::setPosition(float seconds)
     if (channel == CHANNEL_NONE) {
         return false;
     }
-    const bool moved = output.setPosition(seconds);
-    if (window) {
-        window->forgetPosted();
-    }
-    return moved;
+    return output.setPosition(seconds);
 }
 
 bool VxMusic::setFramePosition(uint64_t frame)
@@ -185,11 +172,7 @@ bool VxMusic::setFramePosition(uint64_t frame)
         return false;
     }
     // A frame count well below 2^53 survives the trip through seconds exactly.
-    const bool moved = output.setPosition(static_cast<double>(frame) / VX_AUDIO_RATE);
-    if (window) {
-        window->forgetPosted();
-    }
-    return moved;
+    return output.setPosition(static_cast<double>(frame) / VX_AUDIO_RATE);
 }
 
 uint32_t VxMusic::getCues(const VxMusicCue** list)
