@@ -5,6 +5,7 @@
 #include "Demo/DemoLocks.h"
 #include "Demo/DemoPrism.h"
 #include "Demo/DemoQuenvar.h"
+#include "Demo/DemoRandom.h"
 #include "Demo/DemoShapes.h"
 #include "Demo/DemoStars.h"
 #include "Demo/DemoTolvin.h"
@@ -278,6 +279,13 @@ bool Demo::receive(const VxMessage& message)
     if (message.code == MSG_DISPLAY_CLOSING) {
         // The last moment the context is current: release what it holds.
         releaseGraphics();
+        return VxServerObject::receive(message);
+    }
+    if (message.code == MSG_REWIND) {
+        // The state of a show that has not begun: a replay of the script follows.
+        deleteScenes();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        demoRewindRandom();
         return VxServerObject::receive(message);
     }
     if (message.code != MSG_MUSIC_SYNC || !message.data) {

@@ -2,6 +2,7 @@
 // then everything closed in order.
 
 #include "Demo/Demo.h"
+#include "Demo/DemoControls.h"
 #include "Demo/DemoRandom.h"
 #include "engine/display/IVxDisplay.h"
 #include "engine/display/IVxMusic.h"
@@ -11,6 +12,11 @@
 #include "engine/kernel/VxSetup.h"
 #include "platform/os/VxOsTime.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -18,11 +24,41 @@ const char* const MUSIC_FILE = "data\\music.xm";
 const char* const TITLE = "orimund";
 constexpr int DISPLAY_WIDTH = 640;
 constexpr int DISPLAY_HEIGHT = 480;
+constexpr double LONGEST_START = 86400.0;
+
+// Finds "--from SECONDS" among the words of the command line; 0 without it.
+// False, with the reason on standard error, for a value that is no time.
+bool readStartTime(const char* commandLine, double& seconds)
+{
+    seconds = 0.0;
+    const char* option = commandLine ? strstr(commandLine, "--from") : nullptr;
+    if (!option || (option != commandLine && option[-1] != ' ') || (option[6] != ' ' && option[6] != '\0')) {
+        return true;
+    }
+    const char* text = option + 6;
+    while (*text == ' ') {
+        ++text;
+    }
+    errno = 0;
+    char* end = nullptr;
+    seconds = strtod(text, &end);
+    if (end == text || (*end != ' ' && *end != '\0') || errno != 0 || !std::isfinite(seconds) || seconds < 0.0 ||
+        seconds > LONGEST_START) {
+        fprintf(stderr, "orimund: --from takes a time in seconds from 0, not '%.*s'\n",
+                static_cast<int>(strcspn(text, " ")), text);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
-bool demoMain(const char*)
+bool demoMain(const char* commandLine)
 {
     if (!gSystem || !gServer) {
+        return false;
+    }
+    double startTime = 0.0;
+    if (!readStartTime(commandLine, startTime)) {
         return false;
     }
     // The random layouts differ from run to run unless a capture fixes the time.
@@ -45,7 +81,13 @@ bool demoMain(const char*)
         delete demo;
         return false;
     }
+    DemoControls controls(TITLE);
+    gServer->registerObject(&controls);
     gSystem->getMusic()->play();
+    if (startTime > 0.0) {
+        // Done at the first frame: the script replayed up to there, undrawn.
+        gSystem->seek(startTime);
+    }
     gSystem->run();
     if (IVxMusic* music = gSystem->getMusic()) {
         music->stop();

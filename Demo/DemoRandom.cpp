@@ -5,11 +5,18 @@
 namespace {
 // The portable generator given as an example in the C standard.
 unsigned long gNext = 1;
+unsigned long gSeed = 1;
 } // namespace
 
 void demoSeedRandom(unsigned seed)
 {
+    gSeed = seed;
     gNext = seed;
+}
+
+void demoRewindRandom()
+{
+    gNext = gSeed;
 }
 
 int demoRandom()

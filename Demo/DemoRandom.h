@@ -7,6 +7,9 @@
 constexpr int DEMO_RANDOM_MAX = 32767;
 
 void demoSeedRandom(unsigned seed);
+// Back to the start of the sequence of the last seed: a show rebuilt from
+// its start draws the same layouts again.
+void demoRewindRandom();
 int demoRandom();                // 0 to DEMO_RANDOM_MAX
 float demoRandomUnit();          // demoRandom() * (1 / 32767) in single precision
 // A random unit axis: (r + 0.1, r, r) with a fresh r per component, drawn

@@ -1,6 +1,15 @@
 #pragma once
 // The music object: one module or sample stream played from memory.
 
+#include <cstdint>
+
+// One sync event of the script: the value and the 44,100 Hz frame at which
+// the row that carries it starts.
+struct VxMusicCue {
+    uint64_t frame;
+    uint8_t value;
+};
+
 class IVxMusic {
 public:
     virtual ~IVxMusic() = default;
@@ -12,4 +21,9 @@ public:
     virtual bool isPaused() = 0;
     virtual float getPosition() = 0;           // seconds, never negative
     virtual bool setPosition(float seconds) = 0;
+    // Exact to the frame (44,100 Hz); false without a channel or past the end.
+    virtual bool setFramePosition(uint64_t frame) = 0;
+    // The module's sync events in playing order, worked out once and kept by
+    // the music until it closes; 0 and null for a stream or no channel.
+    virtual uint32_t getCues(const VxMusicCue** cues) = 0;
 };

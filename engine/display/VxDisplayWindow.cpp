@@ -64,6 +64,10 @@ intptr_t VxDisplayWindow::onMessage(unsigned message, uintptr_t wParam, intptr_t
     case VX_WM_KEYDOWN:
         if (wParam == VX_VK_ESCAPE) {
             vxPostMessage(getHandle(), VX_WM_CLOSE, 0, 0);
+        } else if (gServer) {
+            // Other keys are the show's to use (pause, seek).
+            unsigned key = static_cast<unsigned>(wParam);
+            gServer->send(MSG_KEY, ID_ALL, ID_DISPLAY, &key);
         }
         break;
     case VX_WM_SETFOCUS:

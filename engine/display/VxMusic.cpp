@@ -4,6 +4,7 @@
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/IVxInputStream.h"
+#include "platform/audio/VxModuleRenderer.h"
 
 #include <new>
 
@@ -105,6 +106,8 @@ void VxMusic::close()
     // The channel plays from fileData: it goes first.
     output.freeChannel();
     channel = CHANNEL_NONE;
+    cues.clear();
+    cuesKnown = false;
     fileData.release();
     // Joins the audio threads: no sync is posted to the window after this.
     output.close();
@@ -161,4 +164,34 @@ bool VxMusic::setPosition(float seconds)
         return false;
     }
     return output.setPosition(seconds);
+}
+
+bool VxMusic::setFramePosition(uint64_t frame)
+{
+    if (channel == CHANNEL_NONE) {
+        return false;
+    }
+    // A frame count well below 2^53 survives the trip through seconds exactly.
+    return output.setPosition(static_cast<double>(frame) / VX_AUDIO_RATE);
+}
+
+uint32_t VxMusic::getCues(const VxMusicCue** list)
+{
+    if (channel == CHANNEL_MODULE && !cuesKnown) {
+        cuesKnown = true;
+        // A replayer of its own: the one that is heard keeps its place.
+        VxModuleRenderer renderer;
+        if (renderer.load(fileData.getData(), fileData.getCapacity())) {
+            struct Collector : IVxSyncSink {
+                std::vector<VxMusicCue>* cues;
+                void onSync(const VxSyncEvent& sync) override { cues->push_back(VxMusicCue{sync.frame, sync.value}); }
+            } collector;
+            collector.cues = &cues;
+            int16_t block[2 * 4096];
+            while (!renderer.isEnd() && renderer.render(block, 4096, &collector) > 0) {
+            }
+        }
+    }
+    *list = cues.empty() ? nullptr : cues.data();
+    return static_cast<uint32_t>(cues.size());
 }

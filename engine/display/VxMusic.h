@@ -11,6 +11,7 @@
 #include "platform/audio/VxAudioOutput.h"
 
 #include <cstdint>
+#include <vector>
 
 class IVxInputStream;
 
@@ -52,6 +53,9 @@ public:
     bool isPaused() override { return paused; }
     float getPosition() override;               // seconds heard; 0 without a channel
     bool setPosition(float seconds) override;   // false without a channel or past the end
+    bool setFramePosition(uint64_t frame) override;
+    // Plays the module through once, silently, on the first call.
+    uint32_t getCues(const VxMusicCue** cues) override;
 
     bool hasModule() const { return channel == CHANNEL_MODULE; }
     bool hasStream() const { return channel == CHANNEL_STREAM; }
@@ -66,4 +70,6 @@ private:
     VxMusicWindow* window = nullptr;
     VxAudioOutput output;
     Channel channel = CHANNEL_NONE;
+    std::vector<VxMusicCue> cues;
+    bool cuesKnown = false;
 };

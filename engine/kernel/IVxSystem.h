@@ -22,4 +22,10 @@ public:
     virtual void setTime(float seconds) = 0;
     virtual IVxDisplay* getDisplay() = 0; // null when closed; the system keeps it
     virtual IVxMusic* getMusic() = 0;     // null when closed; the system keeps it
+    // Asks for the show at seconds: at the start of the next frame the state
+    // is rebuilt by replaying the script from the start without drawing (see
+    // VxSystem), then the music and the clock are moved there.
+    virtual void seek(double seconds) = 0;
+    // Frames per second of that replay (60 unless set; 0 is ignored).
+    virtual void setReplayRate(unsigned framesPerSecond) = 0;
 };

@@ -49,10 +49,10 @@ void VxClock::resume()
     paused = false;
 }
 
-void VxClock::setTime(float seconds)
+void VxClock::setTime(double seconds)
 {
     if (!started) {
         return;
     }
-    base = paused ? static_cast<double>(seconds) : reading() - static_cast<double>(seconds);
+    base = paused ? seconds : reading() - seconds;
 }

@@ -11,7 +11,7 @@ public:
     double now() const;           // 0 when not started; frozen while paused
     void pause();                 // only while started and running
     void resume();                // only while paused; time goes on from the pause
-    void setTime(float seconds);  // nothing when not started
+    void setTime(double seconds); // nothing when not started
 
 private:
     double reading() const;       // the counter in seconds

@@ -14,6 +14,15 @@ enum VxMessageCode {
     MSG_STOP = 11,
     MSG_PAUSE = 12,
     MSG_RESUME = 13,
+    MSG_REWIND = 14,          // the show goes back to its start state before a replay
+    MSG_SEEKED = 15,          // data: const VxSeekResult* where the replay ended
+    MSG_KEY = 16,             // data: unsigned* virtual key pressed in the display window
+};
+
+// What a seek has done, for the objects that follow the music themselves.
+struct VxSeekResult {
+    double seconds;           // the clock's time after the seek
+    unsigned long long musicFrame;   // the music's position in 44,100 Hz frames
 };
 
 enum VxServerId {

@@ -10,7 +10,12 @@
 #include "engine/storage/IVxStorage.h"
 #include "engine/storage/IVxStream.h"
 
+#include <cmath>
 #include <new>
+
+namespace {
+constexpr uint64_t MUSIC_RATE = 44100;
+} // namespace
 
 VxSystem::VxSystem() : VxServerObject(ID_SYSTEM)
 {
@@ -44,6 +49,10 @@ bool VxSystem::run()
     clock.start();
     broadcast(MSG_START, nullptr);
     while (!stopRequested) {
+        if (seekRequested) {
+            seekRequested = false;
+            rebuild(seekTarget);
+        }
         if (!pumpMessages()) {
             requestStop();
         }
@@ -64,6 +73,7 @@ bool VxSystem::run()
         }
     }
     broadcast(MSG_STOP, nullptr);
+    seekRequested = false;
     clock.reset();
     stopRequested = false;
     time = previousTime = 0.0f;
@@ -193,6 +203,62 @@ IVxDisplay* VxSystem::getDisplay()
 IVxMusic* VxSystem::getMusic()
 {
     return music;
+}
+
+void VxSystem::seek(double seconds)
+{
+    if (!std::isfinite(seconds)) {
+        return;
+    }
+    seekTarget = seconds > 0.0 ? seconds : 0.0;
+    seekRequested = true;
+}
+
+void VxSystem::setReplayRate(unsigned framesPerSecond)
+{
+    if (framesPerSecond > 0) {
+        replayRate = framesPerSecond;
+    }
+}
+
+void VxSystem::rebuild(double seconds)
+{
+    const double step = 1.0 / static_cast<double>(replayRate);
+    // The first frame at or after the target; a hair of tolerance so that a
+    // target given as frames / rate lands on that frame.
+    const uint64_t frames = static_cast<uint64_t>(std::ceil(seconds * replayRate - 1e-6));
+    const VxMusicCue* cues = nullptr;
+    const uint32_t cueCount = music ? music->getCues(&cues) : 0;
+    broadcast(MSG_REWIND, nullptr);
+    uint32_t next = 0;
+    float frameTime = 0.0f;
+    for (uint64_t frame = 0; frame < frames && !stopRequested; ++frame) {
+        // A row heard at music frame s belongs to the first frame k with
+        // k / rate >= s / 44100, as the music's own delivery has it.
+        const uint64_t heard = frame * MUSIC_RATE / replayRate;
+        while (next < cueCount && cues[next].frame <= heard) {
+            unsigned char value = cues[next].value;
+            ++next;
+            if (gServer) {
+                gServer->send(MSG_MUSIC_SYNC, ID_ALL, ID_MUSIC, &value);
+            }
+        }
+        previousTime = frameTime;
+        // The same arithmetic as the clock's: ticks times seconds per tick.
+        frameTime = static_cast<float>(static_cast<double>(frame) * step);
+        time = frameTime;
+        float delta = time - previousTime;
+        broadcast(MSG_UPDATE, &delta);
+    }
+    // The music plays on from the first frame whose rows were not replayed.
+    VxSeekResult result{static_cast<double>(frames) * step,
+                        frames > 0 ? (frames - 1) * MUSIC_RATE / replayRate + 1 : 0};
+    if (music) {
+        music->setFramePosition(result.musicFrame);
+    }
+    clock.setTime(result.seconds);
+    previousTime = time = frameTime;
+    broadcast(MSG_SEEKED, &result);
 }
 
 bool VxSystem::receive(const VxMessage& message)

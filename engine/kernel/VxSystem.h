@@ -29,11 +29,22 @@ public:
     void setTime(float seconds) override;
     IVxDisplay* getDisplay() override;
     IVxMusic* getMusic() override;
+    // The rebuild, at the next frame's start: MSG_REWIND to everyone (the
+    // show drops its scenes and restarts its random layouts), then for every
+    // frame before seconds, at the replay rate and on the times a clock
+    // running from 0 would give them, the script's commands due by then and
+    // MSG_UPDATE, with no MSG_RENDER; then music and clock are moved to the
+    // first frame not replayed and MSG_SEEKED tells where.
+    void seek(double seconds) override;
+    // Frames per second of the replay (60 unless set); a capture sets its own
+    // so that a rebuilt show matches one played from the start frame by frame.
+    void setReplayRate(unsigned framesPerSecond) override;
 
     bool receive(const VxMessage& message) override;
 
 private:
     void broadcast(int code, void* data);
+    void rebuild(double seconds);
 
     bool stopRequested = false;
     VxClock clock;
@@ -41,6 +52,9 @@ private:
     float previousTime = 0.0f;
     IVxDisplay* display = nullptr;
     IVxMusic* music = nullptr;
+    unsigned replayRate = 60;
+    bool seekRequested = false;
+    double seekTarget = 0.0;
 };
 
 // Creates gSystem and registers it; true when it exists already.

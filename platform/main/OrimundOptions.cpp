@@ -1,6 +1,7 @@
 #include "platform/main/OrimundOptions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,22 @@ bool parseWholeNumber(const char* text, int low, int high, int& value)
         return false;
     }
     value = static_cast<int>(number);
+    return true;
+}
+
+// A time in seconds in [0, high] and nothing after it.
+bool parseSeconds(const char* text, double high, double& value)
+{
+    if (!text[0] || text[0] == ' ') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double number = strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(number) || number < 0.0 || number > high) {
+        return false;
+    }
+    value = number;
     return true;
 }
 
@@ -54,6 +71,15 @@ bool parseOrimundOptions(int argc, const char* const* argv, OrimundOptions& opti
                     std::to_string(ORIMUND_MAX_AUDIO_LATENCY_MS) + ", not '" + argv[i] + "'";
                 return false;
             }
+        } else if (argument == "--from") {
+            if (i + 1 >= argc) {
+                error = "--from needs a time in seconds";
+                return false;
+            }
+            if (!parseSeconds(argv[++i], ORIMUND_MAX_FROM_SECONDS, options.from)) {
+                error = std::string("--from takes a time in seconds from 0, not '") + argv[i] + "'";
+                return false;
+            }
         } else if (argument.size() > 1 && argument[0] == '-') {
             error = "unknown option '" + argument + "'";
             return false;
@@ -76,10 +102,13 @@ const char* orimundUsage()
            "                        own size with the picture scaled to fit)\n"
            "  --window              a 640x480 window without asking\n"
            "  --audio-latency MS    audio buffer length in milliseconds (1 to 2000)\n"
+           "  --from SECONDS        start the show at that time: its state is rebuilt by\n"
+           "                        replaying the script from the start without drawing\n"
            "  --version             print the version and exit\n"
            "  -h, --help            print this help and exit\n"
            "\n"
            "The data folder is looked for in the working folder, then beside the\n"
            "program, then in the installed data folder. Escape or closing the window\n"
-           "ends the show.\n";
+           "ends the show. While it runs: Space pauses and resumes, Left and Right\n"
+           "seek 5 seconds back and on, Home goes to the start.\n";
 }

@@ -38,5 +38,10 @@ int main(int argc, char** argv)
     }
     // SDL is left to the end of the process: shutting it down would free the
     // video device but not the OpenGL driver it keeps loaded for the run.
-    return vxRunProgram("");
+    // The production reads its start time from the command line it is given.
+    char commandLine[64] = "";
+    if (options.from > 0.0) {
+        snprintf(commandLine, sizeof commandLine, "--from %.6f", options.from);
+    }
+    return vxRunProgram(commandLine);
 }

@@ -88,3 +88,9 @@ void VxOfflineMode::onPresent(VxWindowHandle, int width, int height)
     frames++;
     counter.advance(1);
 }
+
+void VxOfflineMode::skipFrames(uint64_t count)
+{
+    frames += count;
+    counter.advance(count);
+}

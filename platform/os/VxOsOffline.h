@@ -54,6 +54,9 @@ public:
     // Restores the system counter, the real dialogs and no hook.
     void stop();
     uint64_t getFrameCount() const { return frames; }
+    // Moves the counter and the frame count on by count frames that are not
+    // drawn: a show rebuilt at frame count then presents it as that frame.
+    void skipFrames(uint64_t count);
 
     void onPresent(VxWindowHandle window, int width, int height) override;
 

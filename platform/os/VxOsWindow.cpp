@@ -111,6 +111,7 @@ unsigned virtualKeyOf(SDL_Keycode key)
     case SDLK_RETURN: return VX_VK_RETURN;
     case SDLK_ESCAPE: return VX_VK_ESCAPE;
     case SDLK_SPACE: return VX_VK_SPACE;
+    case SDLK_HOME: return VX_VK_HOME;
     case SDLK_LEFT: return VX_VK_LEFT;
     case SDLK_UP: return VX_VK_UP;
     case SDLK_RIGHT: return VX_VK_RIGHT;
@@ -136,6 +137,7 @@ SDL_Keycode keycodeOf(unsigned virtualKey)
     case VX_VK_RETURN: return SDLK_RETURN;
     case VX_VK_ESCAPE: return SDLK_ESCAPE;
     case VX_VK_SPACE: return SDLK_SPACE;
+    case VX_VK_HOME: return SDLK_HOME;
     case VX_VK_LEFT: return SDLK_LEFT;
     case VX_VK_UP: return SDLK_UP;
     case VX_VK_RIGHT: return SDLK_RIGHT;

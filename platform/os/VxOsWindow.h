@@ -38,6 +38,7 @@ enum : unsigned {
     VX_VK_RETURN = 0x0D,
     VX_VK_ESCAPE = 0x1B,
     VX_VK_SPACE = 0x20,
+    VX_VK_HOME = 0x24,
     VX_VK_LEFT = 0x25,
     VX_VK_UP = 0x26,
     VX_VK_RIGHT = 0x27,

@@ -56,6 +56,9 @@ const RefusedCase refusedCases[] = {
     {"FpsNotANumber", {"--fps", "fast", "@"}, "--fps takes a whole number"},
     {"FpsFraction", {"--fps", "29.97", "@"}, "--fps takes a whole number"},
     {"FpsMissing", {"@", "--fps"}, "--fps needs a value"},
+    {"QualityTooHigh", {"--quality", "52", "@"}, "--quality takes a whole number from 0 to 51, not '52'"},
+    {"QualityFraction", {"--quality", "20.5", "@"}, "--quality takes a whole number from 0 to 51"},
+    {"QualityMissing", {"@", "--quality"}, "--quality needs a value"},
     {"NegativeFrom", {"--from", "-1", "@"}, "--from takes a time in seconds"},
     {"ToBeforeFrom", {"--from", "10", "--to", "5", "@"}, "--to must be later than --from"},
     {"UnwritableFolder", {"/proc/orimund-capture"}, "cannot use '/proc/orimund-capture' as the output folder"},
@@ -75,7 +78,7 @@ TEST(CaptureHelp, SaysEveryOption)
     EXPECT_EQ(process.finish(), 0);
     std::ifstream said(folder + "/help.txt");
     const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    for (const char* option : {"--fps", "--from", "--to", "--png", "--no-video", "OUTDIR", "syncs.tsv", "music.wav"}) {
+    for (const char* option : {"--fps", "--from", "--to", "--quality", "--png", "--no-video", "OUTDIR", "syncs.tsv", "music.wav"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
     vxRemoveTree(folder);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +155,97 @@ TEST_F(CaptureRun, FramesOfAnEarlierRunAreRemoved)
     EXPECT_FALSE(fs::exists(out + "/frame-000099.png"));
     EXPECT_TRUE(fs::exists(out + "/notes.txt")) << "only a capture's own names are touched";
     EXPECT_NE(said().find("removed 1 files of an earlier capture"), std::string::npos) << said();
+}
+
+// A short show that uses every kind of state a rebuild must restore: scenes
+// with random layouts, switches of running scenes, a scene switched off and on
+// again (a new layout), clear colours; rows fall on frame boundaries at 25 fps
+// (two rows are three frames).
+std::vector<uint8_t> scriptedSong()
+{
+    XmSong song;
+    song.patterns.assign(3, XmPattern(XM_TEST_ROWS));
+    const unsigned script[][3] = {
+        {0, 0, 7}, {0, 4, 15}, {0, 8, 9}, {0, 12, 10},
+        {1, 0, 11}, {1, 3, 8}, {1, 6, 18}, {1, 9, 7}, {1, 10, 7}, {1, 13, 13},
+        {2, 2, 17}, {2, 5, 23}, {2, 7, 27}, {2, 9, 31}, {2, 10, 30}, {2, 14, 0},
+    };
+    for (const auto& cue : script) {
+        song.patterns[cue[0]].effect(cue[1], 1, XM_EFFECT_W, static_cast<uint8_t>(cue[2]));
+    }
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
+    song.orders = {0, 1, 2};
+    return writeXm(song);
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CaptureRun, StartedAnywhereItShowsTheFramesOfAWholeRun)
+{
+    writeBytes(work + "/data/music.xm", scriptedSong());
+    constexpr unsigned FPS = 25;
+    ASSERT_EQ(run({"--fps", "25", "--png", "--no-video"}), 0) << said();
+    const std::string whole = work + "/whole";
+    fs::rename(out, whole);
+    const std::vector<uint8_t> wholeWav = readBytes(whole + "/music.wav");
+    ASSERT_GT(wholeWav.size(), 44u);
+    unsigned frameCount = 0;
+    while (fs::exists(whole + "/frame-" + std::string(6 - std::to_string(frameCount).size(), '0') +
+                      std::to_string(frameCount) + ".png")) {
+        ++frameCount;
+    }
+    ASSERT_GT(frameCount, 60u);
+    // The frame before the first holds a command that starts exactly on it
+    // (0.48 s, 2.52 s), or the first frame does (1.56 s, a scene switched on again).
+    for (const char* from : {"0.52", "1.56", "2.56"}) {
+        SCOPED_TRACE(std::string("--from ") + from);
+        fs::remove_all(out);
+        ASSERT_EQ(run({"--fps", "25", "--from", from, "--png", "--no-video"}), 0) << said();
+        const unsigned first = static_cast<unsigned>(std::ceil(atof(from) * FPS - 1e-6));
+        EXPECT_FALSE(fs::exists(out + "/frame-000000.png")) << "frames before the start are not drawn";
+        unsigned compared = 0;
+        for (unsigned frame = first; frame < frameCount; ++frame) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame-%06u.png", frame);
+            const std::vector<uint8_t> rebuilt = readBytes(out + name);
+            ASSERT_FALSE(rebuilt.empty()) << name << " missing";
+            EXPECT_TRUE(rebuilt == readBytes(whole + name)) << name << " differs from the whole run's";
+            ++compared;
+        }
+        EXPECT_GT(compared, 5u);
+        // The music from the first frame written: the whole run's, sample for sample.
+        const std::vector<uint8_t> wav = readBytes(out + "/music.wav");
+        const size_t skipped = static_cast<size_t>(first) * 44100u / FPS * 4u;
+        ASSERT_GT(wav.size(), 44u);
+        ASSERT_EQ(wav.size() - 44, wholeWav.size() - 44 - skipped);
+        EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), wholeWav.begin() + 44 + static_cast<long>(skipped)))
+            << "music differs";
+    }
+}
+
+// The constant quality reaches the encoder: the best is far larger than the worst.
+TEST_F(CaptureRun, QualityIsSaidAndReachesTheEncoder)
+{
+    if (!vxFindProgram("ffmpeg").size()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    writeBytes(work + "/data/music.xm", scriptedSong());
+    std::uintmax_t sizes[2] = {};
+    const char* qualities[2] = {"0", "51"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(std::string("--quality ") + qualities[i]);
+        fs::remove_all(out);
+        ASSERT_EQ(run({"--fps", "10", "--to", "1", "--quality", qualities[i]}), 0) << said();
+        EXPECT_NE(said().find(std::string("constant quality CRF ") + qualities[i] + ","), std::string::npos) << said();
+        std::error_code failure;
+        sizes[i] = fs::file_size(out + "/orimund.mp4", failure);
+        ASSERT_FALSE(failure) << said();
+    }
+    EXPECT_GT(sizes[0], 2 * sizes[1]);
 }
 
 struct SignalCase {

@@ -20,6 +20,7 @@ struct AcceptedCase {
     int audioLatencyMs;
     bool help;
     bool version;
+    double from;
 };
 
 void PrintTo(const AcceptedCase& c, std::ostream* out)
@@ -41,19 +42,22 @@ TEST_P(OrimundOptionsAccept, AndSetWhatTheySay)
     EXPECT_EQ(options.audioLatencyMs, GetParam().audioLatencyMs);
     EXPECT_EQ(options.help, GetParam().help);
     EXPECT_EQ(options.version, GetParam().version);
+    EXPECT_EQ(options.from, GetParam().from);
 }
 
 const AcceptedCase acceptedCases[] = {
-    {"NothingAsksAsBefore", {}, OrimundScreen::ASK, 0, false, false},
-    {"Fullscreen", {"--fullscreen"}, OrimundScreen::FULLSCREEN, 0, false, false},
-    {"Window", {"--window"}, OrimundScreen::WINDOW, 0, false, false},
-    {"TheSameScreenTwice", {"--window", "--window"}, OrimundScreen::WINDOW, 0, false, false},
-    {"LatencyLowest", {"--audio-latency", "1"}, OrimundScreen::ASK, 1, false, false},
-    {"LatencyHighest", {"--audio-latency", "2000"}, OrimundScreen::ASK, 2000, false, false},
-    {"LatencyWithWindow", {"--window", "--audio-latency", "45"}, OrimundScreen::WINDOW, 45, false, false},
-    {"Help", {"--help"}, OrimundScreen::ASK, 0, true, false},
-    {"ShortHelp", {"-h"}, OrimundScreen::ASK, 0, true, false},
-    {"Version", {"--version"}, OrimundScreen::ASK, 0, false, true},
+    {"NothingAsksAsBefore", {}, OrimundScreen::ASK, 0, false, false, 0.0},
+    {"Fullscreen", {"--fullscreen"}, OrimundScreen::FULLSCREEN, 0, false, false, 0.0},
+    {"Window", {"--window"}, OrimundScreen::WINDOW, 0, false, false, 0.0},
+    {"TheSameScreenTwice", {"--window", "--window"}, OrimundScreen::WINDOW, 0, false, false, 0.0},
+    {"LatencyLowest", {"--audio-latency", "1"}, OrimundScreen::ASK, 1, false, false, 0.0},
+    {"LatencyHighest", {"--audio-latency", "2000"}, OrimundScreen::ASK, 2000, false, false, 0.0},
+    {"LatencyWithWindow", {"--window", "--audio-latency", "45"}, OrimundScreen::WINDOW, 45, false, false, 0.0},
+    {"Help", {"--help"}, OrimundScreen::ASK, 0, true, false, 0.0},
+    {"ShortHelp", {"-h"}, OrimundScreen::ASK, 0, true, false, 0.0},
+    {"Version", {"--version"}, OrimundScreen::ASK, 0, false, true, 0.0},
+    {"FromAnywhere", {"--from", "95.5"}, OrimundScreen::ASK, 0, false, false, 95.5},
+    {"FromTheStart", {"--window", "--from", "0"}, OrimundScreen::WINDOW, 0, false, false, 0.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OrimundOptionsAccept, testing::ValuesIn(acceptedCases),
@@ -119,6 +123,11 @@ const TypedCase typedCases[] = {
     {"LatencyFraction", {"--audio-latency", "12.5"}, 2, nullptr, "not '12.5'"},
     {"LatencyHuge", {"--audio-latency", "99999999999999999999"}, 2, nullptr, "not '99999999999999999999'"},
     {"LatencyEmpty", {"--audio-latency", ""}, 2, nullptr, "not ''"},
+    {"HelpSaysFromAndTheKeys", {"--help"}, 0, "--from SECONDS", nullptr},
+    {"FromMissing", {"--from"}, 2, nullptr, "--from needs a time in seconds"},
+    {"FromNegative", {"--from", "-3"}, 2, nullptr, "--from takes a time in seconds from 0, not '-3'"},
+    {"FromWithUnit", {"--from", "12s"}, 2, nullptr, "not '12s'"},
+    {"FromNotANumber", {"--from", "nan"}, 2, nullptr, "not 'nan'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OrimundTyped, testing::ValuesIn(typedCases),

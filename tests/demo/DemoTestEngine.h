@@ -61,6 +61,12 @@ public:
     bool isPaused() override { return false; }
     float getPosition() override { return 0.0f; }
     bool setPosition(float) override { return true; }
+    bool setFramePosition(uint64_t) override { return true; }
+    uint32_t getCues(const VxMusicCue** cues) override
+    {
+        *cues = nullptr;
+        return 0;
+    }
 
     int plays = 0;
     int stops = 0;
@@ -81,19 +87,21 @@ public:
         ++stopRequests;
         stopRequested = true;
     }
-    void pause() override {}
-    void resume() override {}
+    void pause() override { paused = true; }
+    void resume() override { paused = false; }
     bool openDisplay(int width, int height) override;
     void closeDisplay() override;
     bool openMusic(const char* name) override;
     void closeMusic() override;
     bool isRunning() override { return running; }
-    bool isPaused() override { return false; }
-    float getTime() override { return 0.0f; }
+    bool isPaused() override { return paused; }
+    float getTime() override { return time; }
     float getFrameTime() override { return frameTime; }
     void setTime(float) override {}
     IVxDisplay* getDisplay() override { return displayOpen ? &display : nullptr; }
     IVxMusic* getMusic() override { return musicOpen ? &music : nullptr; }
+    void seek(double seconds) override { seeks.push_back(seconds); }
+    void setReplayRate(unsigned) override {}
     bool receive(const VxMessage& message) override;
 
     TestDisplay display;
@@ -104,6 +112,9 @@ public:
     bool refuseDisplay = false;
     int stopRequests = 0;
     float frameTime = 0.0f;
+    float time = 0.0f;                       // what getTime answers
+    bool paused = false;
+    std::vector<double> seeks;               // every seek asked for
     int frames = 0;                          // frames run by the last run
     std::vector<std::string> calls;          // opens and closes, in order
     // Sync values for frame n (0 first); may also look at the scene.

@@ -86,6 +86,8 @@ public:
     void setTime(float) override {}
     IVxDisplay* getDisplay() override { return nullptr; }
     IVxMusic* getMusic() override { return nullptr; }
+    void seek(double) override {}
+    void setReplayRate(unsigned) override {}
 
     float frameTime = 0.0f;
 };

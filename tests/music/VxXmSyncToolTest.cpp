@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -133,3 +135,105 @@ TEST_F(VxXmSyncTool, RealModulesListNoSyncs)
 }
 
 } // namespace
+
+namespace {
+
+// One element of a timeline picture: its class, the name it is for and where it lies.
+struct Shape {
+    std::string kind;
+    std::string name;    // data-scene or data-command, or the fill of a colour strip
+    double x;
+    double width;
+};
+
+std::string attribute(const std::string& element, const std::string& name)
+{
+    const size_t at = element.find(" " + name + "=\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t start = at + name.size() + 3;
+    return element.substr(start, element.find('"', start) - start);
+}
+
+std::vector<Shape> shapesOf(const std::string& svg)
+{
+    std::vector<Shape> shapes;
+    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        const std::string element = svg.substr(at, svg.find('>', at) - at);
+        const std::string kind = attribute(element, "class");
+        if (kind == "scene") {
+            shapes.push_back({kind, attribute(element, "data-scene"), atof(attribute(element, "x").c_str()),
+                              atof(attribute(element, "width").c_str())});
+        } else if (kind == "change" || kind == "end") {
+            shapes.push_back({kind, attribute(element, "data-command"), atof(attribute(element, "x1").c_str()), 0.0});
+        } else if (kind == "colour" && atof(attribute(element, "width").c_str()) > 0.0) {
+            shapes.push_back({kind, attribute(element, "fill"), atof(attribute(element, "x").c_str()),
+                              atof(attribute(element, "width").c_str())});
+        }
+    }
+    return shapes;
+}
+
+} // namespace
+
+// Sixteen rows of 60 ms: the blobs (green) from row 0 to row 8 with a switch
+// at row 4, the stars (dark green) from row 6 to the end command at row 12,
+// orange from row 10.
+TEST_F(VxXmSyncTool, TimelineDrawsTheScriptWhereItPlays)
+{
+    XmSong song;
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
+    const unsigned script[][2] = {{0, 7}, {4, 9}, {6, 15}, {8, 7}, {10, 27}, {12, 0}};
+    for (const auto& cue : script) {
+        song.patterns[0].effect(cue[0], 1, XM_EFFECT_W, static_cast<uint8_t>(cue[1]));
+    }
+    const std::string module = write("script.xm", writeXm(song));
+    const std::string picture = folder + "/order.svg";
+    const ToolRun result = run("--timeline '" + picture + "' '" + module + "'");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    std::ifstream file(picture);
+    const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_NE(svg.find("class=\"loudness\""), std::string::npos);
+    // Time across: 90 px of names, then 1090 px for the module's 0.96 s.
+    auto x = [](double row) { return 90.0 + 1090.0 * row * 0.06 / 0.96; };
+    const std::vector<Shape> expected = {
+        {"change", "9", x(4), 0.0},
+        {"end", "", x(12), 0.0},
+        {"scene", "blobs", x(0), x(8) - x(0)},
+        {"scene", "stars", x(6), x(12) - x(6)},
+        {"colour", "#38cc38", x(0), x(6) - x(0)},
+        {"colour", "#006838", x(6), x(10) - x(6)},
+        {"colour", "#ff8605", x(10), x(12) - x(10)},
+    };
+    std::vector<Shape> drawn = shapesOf(svg);
+    std::sort(drawn.begin(), drawn.end(), [](const Shape& a, const Shape& b) {
+        return a.kind != b.kind ? a.kind < b.kind : a.x < b.x;
+    });
+    auto sorted = expected;
+    std::sort(sorted.begin(), sorted.end(), [](const Shape& a, const Shape& b) {
+        return a.kind != b.kind ? a.kind < b.kind : a.x < b.x;
+    });
+    ASSERT_EQ(drawn.size(), sorted.size()) << svg;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        SCOPED_TRACE(sorted[i].kind + " " + sorted[i].name);
+        EXPECT_EQ(drawn[i].kind, sorted[i].kind);
+        EXPECT_EQ(drawn[i].name, sorted[i].name);
+        EXPECT_NEAR(drawn[i].x, sorted[i].x, 0.11);
+        EXPECT_NEAR(drawn[i].width, sorted[i].width, 0.11);
+    }
+    EXPECT_FALSE(std::ifstream(picture + ".part").good()) << "no temporary file is left";
+}
+
+// A picture that cannot be written is an error naming it, and leaves nothing.
+TEST_F(VxXmSyncTool, TimelineIntoAMissingFolderFails)
+{
+    XmSong song;
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
+    const std::string module = write("song.xm", writeXm(song));
+    const ToolRun result = run("--timeline '" + folder + "/no/order.svg' '" + module + "'");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.out.find(folder + "/no/order.svg"), std::string::npos) << result.out;
+}

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -139,10 +140,41 @@ public:
     }
 
     // Before the first frame: the music's first frame is played, so that a
-    // row at time 0 reaches frame 0.
-    void onStart() { playUpTo(0); }
+    // row at time 0 reaches frame 0. With --from the show is rebuilt at the
+    // first frame written instead, without drawing the frames before it.
+    void onStart()
+    {
+        if (firstFrame == 0 || !offline || !gSystem) {
+            playUpTo(0);
+            return;
+        }
+        // The clock reads firstFrame / fps from the counter itself, as in a
+        // run from the start, so that the frame times agree to the bit.
+        offline->skipFrames(firstFrame);
+        rebuilding = true;
+        rebuildStart = std::clock();
+        gSystem->setReplayRate(static_cast<unsigned>(options.fps));
+        gSystem->seek(static_cast<double>(firstFrame) / options.fps);
+    }
 
-    void onSync(unsigned command) { syncs.push_back(SyncRecord{framesPresented, command}); }
+    // The rebuild is done and the music stands at the first row not replayed.
+    void onSeeked(const VxSeekResult& result)
+    {
+        rebuilding = false;
+        printf("Rebuilt the show at %.3f s in %.3f s of CPU time\n", result.seconds,
+               static_cast<double>(std::clock() - rebuildStart) / CLOCKS_PER_SEC);
+        played = result.musicFrame;
+        pendingStart = played;
+        playUpTo(firstFrame);
+    }
+
+    // Commands replayed by a rebuild were not shown, so they are not logged.
+    void onSync(unsigned command)
+    {
+        if (!rebuilding) {
+            syncs.push_back(SyncRecord{framesPresented, command});
+        }
+    }
 
     void onFrame(const uint8_t* rgb, int width, int height, uint64_t frame) override
     {
@@ -178,6 +210,7 @@ public:
     uint64_t getFramesWritten() const { return framesPresented > firstFrame ? framesPresented - firstFrame : 0; }
 
     std::string encoder;
+    VxOfflineMode* offline = nullptr;
     bool encoderMissing = false;    // frames go to PNG files in place of a video
     std::string error;
     bool reachedStop = false;   // stopped by the capture's own end time, not the show
@@ -238,6 +271,9 @@ private:
         if (!encoder.empty()) {
             if (!video.isStarted()) {
                 std::string message;
+                video.setQuality(options.quality);
+                printf("Encoding %dx%d at %d frames a second: %s\n", width, height, options.fps,
+                       video.describeSettings().c_str());
                 if (!video.start(encoder, videoPath(), logPath(), width, height, options.fps, message)) {
                     error = message;
                     return;
@@ -278,6 +314,8 @@ private:
     uint64_t pendingStart = 0;
     const std::string wavPart;
     CaptureWavStream wav;
+    bool rebuilding = false;
+    std::clock_t rebuildStart = 0;
     std::vector<SyncRecord> syncs;
     CaptureVideo video;
     int videoWidth = 0;
@@ -386,6 +424,8 @@ public:
     {
         if (message.code == MSG_START) {
             capture.onStart();
+        } else if (message.code == MSG_SEEKED && message.data) {
+            capture.onSeeked(*static_cast<const VxSeekResult*>(message.data));
         } else if (message.code == MSG_MUSIC_SYNC && message.data) {
             capture.onSync(*static_cast<const unsigned char*>(message.data));
         }
@@ -504,6 +544,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "orimund-capture: cannot start the offline display: %s\n", vxGetWindowError());
         return 1;
     }
+    capture.offline = &offline;
 
     VxSetup* setup = new VxSetup;
     if (setup->initialize()) {

@@ -22,7 +22,7 @@ bool parseNumber(const char* text, double& value)
 
 const char* captureUsage()
 {
-    return "Usage: orimund-capture [--fps N] [--from SECONDS] [--to SECONDS] [--png] [--no-video] OUTDIR\n"
+    return "Usage: orimund-capture [--fps N] [--from SECONDS] [--to SECONDS] [--quality CRF] [--png] [--no-video] OUTDIR\n"
            "\n"
            "Runs the show offline, frame by frame on a virtual clock, and writes into OUTDIR:\n"
            "  orimund.mp4   the show as H.264 video with AAC audio (when ffmpeg is installed;\n"
@@ -33,8 +33,11 @@ const char* captureUsage()
            "\n"
            "Options:\n"
            "  --fps N          frames per second, 1 to 240 (default 60); frame k shows time k/N\n"
-           "  --from SECONDS   run the show silently up to this time, then start writing\n"
+           "  --from SECONDS   rebuild the show at this time (its script replayed without\n"
+           "                   drawing), then start writing\n"
            "  --to SECONDS     stop at this time instead of at the show's end\n"
+           "  --quality CRF    the H.264 encoder's constant quality, 0 (lossless) to 51\n"
+           "                   (worst); default 18, close to the frames, fine for sharing\n"
            "  --png            also write every frame as frame-000000.png, frame-000001.png, ...\n"
            "  --no-video       do not encode a video\n"
            "  --help           show this text\n";
@@ -69,6 +72,17 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
                 return false;
             }
             options.fps = static_cast<int>(fps);
+        } else if (strcmp(argument, "--quality") == 0) {
+            const char* text = value("--quality");
+            double quality = 0.0;
+            if (!text) {
+                return false;
+            }
+            if (!parseNumber(text, quality) || quality != std::floor(quality) || quality < 0 || quality > 51) {
+                error = std::string("--quality takes a whole number from 0 to 51, not '") + text + "'";
+                return false;
+            }
+            options.quality = static_cast<int>(quality);
         } else if (strcmp(argument, "--from") == 0 || strcmp(argument, "--to") == 0) {
             const char* text = value(argument);
             double seconds = 0.0;

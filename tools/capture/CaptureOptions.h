@@ -9,6 +9,7 @@ struct CaptureOptions {
     double to = -1.0;          // seconds at which the capture stops; < 0: the show's end
     bool png = false;          // also write every frame as a PNG file
     bool video = true;         // encode an MP4 when ffmpeg is there
+    int quality = 18;          // the encoder's constant quality (CRF): lower is better and larger
     bool help = false;
     std::string outDir;
 };

@@ -11,6 +11,12 @@ std::string CaptureVideo::findEncoder()
     return vxFindProgram("ffmpeg");
 }
 
+std::string CaptureVideo::describeSettings() const
+{
+    return "H.264 (libx264), preset veryfast, constant quality CRF " + std::to_string(quality) +
+           ", yuv420p; sound AAC 192 kb/s";
+}
+
 bool CaptureVideo::start(const std::string& encoder, const std::string& videoPath, const std::string& logPath,
                          int width, int height, int fps, std::string& error)
 {
@@ -18,7 +24,7 @@ bool CaptureVideo::start(const std::string& encoder, const std::string& videoPat
     const std::vector<std::string> arguments = {
         encoder, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", std::to_string(fps), "-i", "pipe:0",
-        "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+        "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", std::to_string(quality), "-pix_fmt", "yuv420p",
         "-f", "mp4", videoPath,
     };
     // -nostdin only stops ffmpeg reading keys; pipe:0 is still its input.

@@ -20,6 +20,10 @@ public:
 
     // Starts encoding frames of width x height at fps into videoPath (an
     // .mp4 without sound); ffmpeg's messages go to logPath.
+    // The constant quality (CRF) of the next start; 18 unless set.
+    void setQuality(int crf) { quality = crf; }
+    // The encoder settings in words, for the user.
+    std::string describeSettings() const;
     bool start(const std::string& encoder, const std::string& videoPath, const std::string& logPath,
                int width, int height, int fps, std::string& error);
     // Copies the frame into the queue, waiting while the queue is full;
@@ -40,6 +44,7 @@ private:
 
     static constexpr size_t QUEUE_LENGTH = 3;
     VxChildProcess process;
+    int quality = 18;
     size_t frameBytes = 0;
     bool started = false;
     std::thread writer;

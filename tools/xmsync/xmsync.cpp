@@ -3,9 +3,11 @@
 //
 //   xmsync MODULE            one line per sync: time, order, pattern, row, channel, value
 //   xmsync --summary MODULE  the length in seconds and the count of each value
+//   xmsync --timeline FILE.svg MODULE   the running order drawn as a picture
 //
 // Exit codes: 0 done, 1 wrong usage, 2 the file cannot be read or is no XM module.
 
+#include "XmTimeline.h"
 #include "platform/audio/VxModuleRenderer.h"
 #include "tools/common/ToolFiles.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 int usage()
 {
-    fprintf(stderr, "usage: xmsync [--summary] MODULE\n");
+    fprintf(stderr, "usage: xmsync [--summary | --timeline FILE.svg] MODULE\n");
     return 1;
 }
 
@@ -33,10 +35,16 @@ void printSeconds(uint64_t milliseconds)
 int main(int argc, char** argv)
 {
     bool summary = false;
+    const char* timeline = nullptr;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--summary") == 0) {
             summary = true;
+        } else if (strcmp(argv[i], "--timeline") == 0) {
+            if (i + 1 >= argc || timeline) {
+                return usage();
+            }
+            timeline = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else if (!path) {
@@ -63,6 +71,17 @@ int main(int argc, char** argv)
         fprintf(stderr, "xmsync: %s: not an XM module whose patterns can be read (%s)\n", path,
             renderer.getSyncMap().getError());
         return 2;
+    }
+    if (timeline) {
+        if (summary) {
+            return usage();
+        }
+        if (!writeTimeline(bytes.data(), bytes.size(), timeline, error)) {
+            fprintf(stderr, "xmsync: %s: %s\n", path, error.c_str());
+            return 2;
+        }
+        printf("Timeline of %s: %s\n", path, timeline);
+        return 0;
     }
     // The whole module is played, silently, to learn the order of events.
     struct Collector : IVxSyncSink {
