@@ -113,7 +113,8 @@ fi
 # The show paints its picture in a colour from its blob section on (0:24);
 # before that the picture is mostly black, so wait for it to fill.
 verdict=""
-for _ in $(seq 60); do
+deadline=$((SECONDS + 150))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if ! kill -0 "$show_pid" 2>/dev/null; then
     echo "FAILED: the show ended by itself"; cat "$work/orimund.out"; exit 1
   fi
