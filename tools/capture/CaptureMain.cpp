@@ -15,14 +15,17 @@
 #include "engine/kernel/VxSetup.h"
 #include "platform/audio/VxAudioOutput.h"
 #include "platform/audio/VxModuleRenderer.h"
+#include "platform/os/VxOsDataFolder.h"
 #include "platform/os/VxOsDialogs.h"
 #include "platform/os/VxOsOffline.h"
 #include "platform/os/VxOsTime.h"
 #include "platform/os/VxOsWindow.h"
 
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -282,8 +285,15 @@ int main(int argc, char** argv)
     if (!prepareFolder(options.outDir, error)) {
         return usageError(error);
     }
-    if (!std::filesystem::is_regular_file("data/music.xm")) {
-        fprintf(stderr, "orimund-capture: there is no data/music.xm here: run it from the folder that holds data/\n");
+    // The output folder is named from here; the data may be elsewhere.
+    options.outDir = vxAbsolutePath(options.outDir);
+    const std::string dataRoot = vxFindDataRoot("data/music.xm", ORIMUND_INSTALLED_DATA);
+    if (dataRoot.empty()) {
+        fprintf(stderr, "orimund-capture: no data/music.xm here, beside the program or in its installed data folder\n");
+        return 2;
+    }
+    if (dataRoot != "." && !vxChangeFolder(dataRoot)) {
+        fprintf(stderr, "orimund-capture: cannot enter %s: %s\n", dataRoot.c_str(), strerror(errno));
         return 2;
     }
 
