@@ -102,7 +102,13 @@ bool VxDisplay::open(unsigned width, unsigned height)
         const int w = static_cast<int>(width);
         const int h = static_cast<int>(height);
         if (!vxHasDisplayMode(w, h) || !vxEnterFullscreen(window->getHandle(), w, h)) {
-            if (!vxEnterDesktopFullscreen(window->getHandle())) {
+            // The window covers the desktop itself first: without a window
+            // manager (a bare X server) nobody else would resize it.
+            int desktopWidth = 0;
+            int desktopHeight = 0;
+            if (!vxGetDesktopSize(desktopWidth, desktopHeight) ||
+                !vxMoveWindow(window->getHandle(), 0, 0, desktopWidth, desktopHeight) ||
+                !vxEnterDesktopFullscreen(window->getHandle())) {
                 logFailure("Unable to switch to full screen.");
                 return false;
             }

@@ -60,8 +60,8 @@ bool VxMusic::open(IVxInputStream& stream)
         return false;
     }
     if (!output.open(VxAudioOutput::DEFAULT_DEVICE, window->getHandle(), syncMessage)) {
-        gError->logError(MODULE, "%s", output.getError());
-        if (!gError->askContinue(MODULE, "Unable to initialize BASS.")) {
+        // The dialog names the cause: the log file's name is told nowhere.
+        if (!gError->askContinue(MODULE, "The audio output could not be opened: %s.", output.getError())) {
             return false;
         }
         // No sound card: the silent output keeps the show and its syncs on time.
@@ -75,15 +75,14 @@ bool VxMusic::open(IVxInputStream& stream)
     if (size > 0) {
         const uint32_t got = fileData.getData() ? stream.read(fileData.getData(), size) : 0;
         if (got < size) {
-            gError->logError(MODULE, "Only %u of %u bytes could be read.", got, size);
-            return gError->askContinue(MODULE, "Unable to read data from music file.");
+            return gError->askContinue(MODULE, "Unable to read data from music file.\nOnly %u of %u bytes could be read.",
+                got, size);
         }
     }
     if (output.loadModule(fileData.getData(), size)) {
         channel = CHANNEL_MODULE;
         if (!output.enableSyncs()) {
-            gError->logError(MODULE, "%s", output.getError());
-            return gError->askContinue(MODULE, "Unable to set music channel synchronizer.");
+            return gError->askContinue(MODULE, "Unable to set music channel synchronizer.\n%s.", output.getError());
         }
         return true;
     }
@@ -91,8 +90,8 @@ bool VxMusic::open(IVxInputStream& stream)
     char moduleError[256];
     formatString(moduleError, sizeof moduleError, "%s", output.getError());
     if (!output.loadStream(fileData.getData(), size)) {
-        gError->logError(MODULE, "As a module: %s. As a sound: %s.", moduleError, output.getError());
-        return gError->askContinue(MODULE, "Unable to load music file as any known format.");
+        return gError->askContinue(MODULE, "Unable to load music file as any known format.\nAs a module: %s. As a sound: %s.",
+            moduleError, output.getError());
     }
     channel = CHANNEL_STREAM;
     return true;

@@ -101,7 +101,7 @@ const char* orimundUsage()
            "  --fullscreen          full screen without asking (640x480, or the desktop's\n"
            "                        own size with the picture scaled to fit)\n"
            "  --window              a 640x480 window without asking\n"
-           "  --audio-latency MS    audio buffer length in milliseconds (1 to 2000)\n"
+           "  --audio-latency MS    audio output latency in milliseconds (1 to 2000)\n"
            "  --from SECONDS        start the show at that time: its state is rebuilt by\n"
            "                        replaying the script from the start without drawing\n"
            "  --version             print the version and exit\n"

@@ -4,6 +4,7 @@
 #include "engine/display/VxDisplay.h"
 #include "engine/kernel/VxSetup.h"
 #include "platform/main/OrimundOptions.h"
+#include "platform/os/VxOsDataFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,13 @@ int main(int argc, char** argv)
     if (options.audioLatencyMs > 0 &&
         setenv("ORIMUND_AUDIO_LATENCY_MS", std::to_string(options.audioLatencyMs).c_str(), 1) != 0) {
         perror("orimund: cannot set ORIMUND_AUDIO_LATENCY_MS");
+        return 1;
+    }
+    // Started from a launcher the working folder is home: the data is then
+    // found beside the program or where it was installed.
+    const std::string dataRoot = vxFindDataRoot("data/music.xm", ORIMUND_INSTALLED_DATA);
+    if (!dataRoot.empty() && dataRoot != "." && !vxChangeFolder(dataRoot)) {
+        perror(("orimund: cannot enter " + dataRoot).c_str());
         return 1;
     }
     if (options.screen == OrimundScreen::FULLSCREEN) {

@@ -102,9 +102,18 @@ VxOsHandle vxOpenFile(const char* path, VxOsOpenMode mode)
     // Never O_TRUNC here: a file held by another writer must not be emptied
     // before the lock says it may be.
     const int flags = O_RDWR | O_CLOEXEC | (mode == VX_OPEN_CREATE_ALWAYS ? O_CREAT : 0);
-    const int fd = open(native, flags, 0666);
+    int fd = open(native, flags, 0666);
+    bool readOnly = false;
     if (fd < 0) {
-        return VX_INVALID_HANDLE;
+        // Data on a read-only medium or owned by someone else can still be read.
+        if (mode != VX_OPEN_EXISTING || (errno != EACCES && errno != EROFS && errno != EPERM)) {
+            return VX_INVALID_HANDLE;
+        }
+        fd = open(native, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return VX_INVALID_HANDLE;
+        }
+        readOnly = true;
     }
     struct stat info;
     if (fstat(fd, &info) != 0) {
@@ -117,13 +126,27 @@ VxOsHandle vxOpenFile(const char* path, VxOsOpenMode mode)
         return VX_INVALID_HANDLE;
     }
     // The read-only attribute: no write bit at all. Checked by hand because
-    // the superuser's open succeeds regardless.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    // the superuser's open succeeds regardless. Such a file is opened to be
+    // read only, and never created over.
+    if (!readOnly && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (mode != VX_OPEN_EXISTING) {
+            close(fd);
+            errno = EACCES;
+            return VX_INVALID_HANDLE;
+        }
         close(fd);
-        errno = EACCES;
-        return VX_INVALID_HANDLE;
+        fd = open(native, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            if (fd >= 0) {
+                close(fd);
+                errno = EINVAL;
+            }
+            return VX_INVALID_HANDLE;
+        }
+        readOnly = true;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Readers share the file; a writer holds it alone.
+    if (flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         close(fd);
         errno = EBUSY;
         return VX_INVALID_HANDLE;
@@ -139,6 +162,12 @@ VxOsHandle vxOpenFile(const char* path, VxOsOpenMode mode)
         return VX_INVALID_HANDLE;
     }
     return fd;
+}
+
+bool vxIsFileWritable(VxOsHandle handle)
+{
+    const int flags = fcntl(handle, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
 bool vxReadFile(VxOsHandle handle, void* buffer, uint32_t length, uint32_t& count)
@@ -164,6 +193,10 @@ bool vxReadFile(VxOsHandle handle, void* buffer, uint32_t length, uint32_t& coun
 bool vxWriteFile(VxOsHandle handle, const void* buffer, uint32_t length, uint32_t& count)
 {
     count = 0;
+    if (!vxIsFileWritable(handle)) {
+        errno = EACCES;
+        return false;
+    }
     const off_t position = lseek(handle, 0, SEEK_CUR);
     if (position < 0) {
         return false;
@@ -208,12 +241,22 @@ bool vxGetFileSize(VxOsHandle handle, uint32_t& size)
 
 bool vxTruncateFile(VxOsHandle handle)
 {
+    if (!vxIsFileWritable(handle)) {
+        errno = EACCES;
+        return false;
+    }
     const off_t at = lseek(handle, 0, SEEK_CUR);
     return at >= 0 && ftruncate(handle, at) == 0;
 }
 
 VxOsHandle vxBeginReplaceFile(VxOsHandle handle, const char* path, char* temporary, size_t size)
 {
+    // A file opened only to be read is not replaced behind its back (the
+    // superuser could otherwise write into a read-only folder).
+    if (!vxIsFileWritable(handle)) {
+        errno = EACCES;
+        return false;
+    }
     char native[PATH_MAX];
     if (!toNativePath(path, native, sizeof native)) {
         return VX_INVALID_HANDLE;

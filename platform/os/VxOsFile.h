@@ -29,14 +29,21 @@ enum VxOsOpenMode {
     VX_OPEN_EXISTING,        // must exist
 };
 
-// Opens a regular file for reading and writing. A file that another handle of
-// this layer holds open cannot be opened again until that handle is closed
-// (advisory lock); a file without any write permission bit is refused, as a
-// read-only file is. Returns VX_INVALID_HANDLE on failure (errno says why).
+// Opens a regular file for reading and writing. VX_OPEN_EXISTING opens a file
+// that cannot be written (no write permission bit, not the user's, on a
+// read-only medium) for reading only: writes to it then fail with EACCES.
+// VX_OPEN_CREATE_ALWAYS refuses such a file (EACCES). Advisory locks: a
+// writer holds its file alone, readers share theirs, so a file open for
+// writing cannot be opened again, and one open for reading cannot be opened
+// for writing, until the handle is closed (EBUSY). Returns VX_INVALID_HANDLE
+// on failure (errno says why).
 VxOsHandle vxOpenFile(const char* path, VxOsOpenMode mode);
+// False for a file opened for reading only.
+bool vxIsFileWritable(VxOsHandle handle);
 // Reads up to length bytes; count is what was read (0 at the end).
 bool vxReadFile(VxOsHandle handle, void* buffer, uint32_t length, uint32_t& count);
-// Writes all of buffer; refuses a write that would pass 4 GiB - 1.
+// Writes all of buffer; refuses a write that would pass 4 GiB - 1, and any
+// write to a file opened for reading only (EACCES).
 bool vxWriteFile(VxOsHandle handle, const void* buffer, uint32_t length, uint32_t& count);
 bool vxSeekFile(VxOsHandle handle, uint32_t position);
 bool vxGetFilePosition(VxOsHandle handle, uint32_t& position);

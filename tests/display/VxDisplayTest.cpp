@@ -92,11 +92,26 @@ TEST_F(VxDisplayTest, FullscreenWithoutTheModeLetterboxesTheDesktop)
         int w = 0, h = 0;
     } desktop;
     ASSERT_TRUE(vxGetDesktopSize(desktop.w, desktop.h));
+    // The probes below are placed for the offscreen driver's desktop. That
+    // driver keeps the surface the size the window was made, so only pixels
+    // inside the requested size can be read back.
+    ASSERT_EQ(desktop.w, 1024);
+    ASSERT_EQ(desktop.h, 768);
+    struct Probe {
+        int x, y;               // from the bottom left corner
+        bool inPicture;         // else in a bar
+    };
     struct Case {
         const char* name;
         unsigned width, height;
+        std::vector<Probe> probes;
     };
-    const Case cases[] = {{"four by three", 640, 480}, {"square", 500, 500}, {"odd size", 641, 479}, {"tall", 300, 600}};
+    const Case cases[] = {
+        {"four by three fills it", 640, 480, {{0, 0, true}, {320, 240, true}, {639, 479, true}}},
+        {"square has side bars", 500, 500, {{10, 250, false}, {127, 250, false}, {128, 250, true}, {400, 499, true}}},
+        {"odd size has a bottom bar", 641, 479, {{10, 0, false}, {10, 1, true}, {320, 240, true}}},
+        {"tall has side bars", 300, 600, {{0, 0, false}, {299, 599, false}}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(desktop.w == int(c.width) && desktop.h == int(c.height));
@@ -121,13 +136,21 @@ TEST_F(VxDisplayTest, FullscreenWithoutTheModeLetterboxesTheDesktop)
         EXPECT_EQ(display->getWidth(), unsigned(fit.width));
         EXPECT_EQ(display->getHeight(), unsigned(fit.height));
 
-        // The bars are painted at the end of the frame; the frame's own state
-        // is left as it was. (The pixels are checked in a real X server: the
-        // offscreen driver keeps its first surface size.)
+        // A frame cleared orange all over shows black bars once presented,
+        // and its own state is left as it was.
         glClearColor(1.0f, 0.526f, 0.02f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         display->present();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (const Probe& probe : c.probes) {
+            SCOPED_TRACE(testing::Message() << "pixel " << probe.x << "," << probe.y);
+            unsigned char pixel[3] = {};
+            glReadPixels(probe.x, probe.y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+            EXPECT_EQ(pixel[0], probe.inPicture ? 255 : 0);
+            EXPECT_NEAR(pixel[1], probe.inPicture ? 134 : 0, 1);
+            EXPECT_NEAR(pixel[2], probe.inPicture ? 5 : 0, 1);
+        }
         GLfloat clearColour[4] = {};
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
         EXPECT_FLOAT_EQ(clearColour[1], 0.526f) << "the frame's clear colour is given back";

@@ -118,6 +118,10 @@ TEST_F(VxMusicTest, ModuleSyncsReachEveryObjectOnTime)
     EXPECT_TRUE(onTime) << "no run delivered every sync within one 60 Hz frame";
 }
 
+// What a user without sound is told: the step, and SDL's reason for it.
+const char* const AUDIO_FAILURE =
+    "The audio output could not be opened: no audio output: Audio target 'vx_no_such_driver' not available.";
+
 // No audio device at all: the dialog, Continue, and the show goes on silently.
 TEST_F(VxMusicTest, WithoutSoundCardContinuePlaysSilentlyWithSyncs)
 {
@@ -139,8 +143,8 @@ TEST_F(VxMusicTest, WithoutSoundCardContinuePlaysSilentlyWithSyncs)
         }
         ASSERT_NE(music, nullptr);
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        expectDialog(0, "Unable to initialize BASS.");
-        EXPECT_EQ(dialogs.shown[0].buttons.size(), 2u);
+        expectDialog(0, AUDIO_FAILURE);
+        EXPECT_EQ(dialogs.shown[0].buttons, (std::vector<std::string>{"Continue", "Abort"}));
         VxMusic& object = static_cast<VxMusic&>(*music);
         EXPECT_TRUE(object.isSilent());
         onTime = playOnTime(object, song);
@@ -158,7 +162,7 @@ TEST_F(VxMusicTest, WithoutSoundCardAbortFailsTheCreation)
     EXPECT_EQ(music, nullptr);
     delete music;
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    expectDialog(0, "Unable to initialize BASS.");
+    expectDialog(0, AUDIO_FAILURE);
 }
 
 struct FailureCase {
@@ -166,7 +170,7 @@ struct FailureCase {
     std::vector<uint8_t> bytes;
     uint32_t shortBy;
     const char* message;
-    const char* logged;    // the cause, in the log only
+    const char* logged;    // the cause, in the log and the dialog
 };
 
 // Failures name the case, not its bytes.
@@ -195,6 +199,7 @@ TEST_P(VxMusicFailures, ContinueKeepsWhatWasReachedAndAbortFails)
         std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         expectDialog(0, c.message);
+        EXPECT_NE(dialogs.shown[0].text.find(c.logged), std::string::npos) << "the dialog names the cause";
         const std::string log = readLog();
         EXPECT_NE(log.find(std::string("Module: Music\r\n") + c.message), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;

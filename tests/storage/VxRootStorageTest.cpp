@@ -3,6 +3,7 @@
 
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/IVxStream.h"
+#include "engine/storage/VxFileStream.h"
 #include "engine/storage/VxRootStorage.h"
 
 #include <gtest/gtest.h>
@@ -147,18 +148,84 @@ TEST_F(VxRootStorageTest, AFileHeldOpenCannotBeOpenedAgain)
     delete again;
 }
 
-TEST_F(VxRootStorageTest, WhatCannotBeWrittenCannotBeOpened)
+// Data installed read-only (every file and the folder without write
+// permission) plays: opening to read needs only read permission. The
+// permission bits are checked by the file layer itself, so this holds for
+// the superuser too, whom the system would let write.
+TEST_F(VxRootStorageTest, ReadOnlyDataOpensToBeReadOnly)
 {
-    ASSERT_TRUE(writeFileBytes(nativePath("readonly"), "r"));
-    fs::permissions(nativePath("readonly"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ASSERT_TRUE(storage.createDirectory(windowsPath("dir").c_str()));
-    const char* const paths[] = {"readonly", "dir"};
-    for (const char* path : paths) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(storage.openStream(windowsPath(path).c_str()), nullptr);
-        EXPECT_EQ(storage.createStream(windowsPath(path).c_str()), nullptr);
+    ASSERT_TRUE(storage.createDirectory(windowsPath("data").c_str()));
+    ASSERT_TRUE(writeFileBytes(nativePath("data/music.xm"), "tune"));
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(nativePath("data/music.xm"), readOnly);
+    fs::permissions(nativePath("data"), readOnly | fs::perms::owner_exec | fs::perms::group_exec |
+        fs::perms::others_exec);
+    const std::string path = windowsPath("data\\music.xm");
+
+    IVxStream* reader = storage.openStream(path.c_str());
+    ASSERT_NE(reader, nullptr) << "read-only data must open";
+    EXPECT_EQ(reader->getSize(), 4u);
+    char text[5] = {};
+    EXPECT_EQ(reader->read(text, 4), 4u);
+    EXPECT_STREQ(text, "tune");
+    // Readers share the file.
+    IVxStream* second = storage.openStream(path.c_str());
+    EXPECT_NE(second, nullptr) << "a second reader is let in";
+    delete second;
+
+    // Whatever would write refuses, and the file stays as it was.
+    struct Attempt {
+        const char* name;
+        bool (*refused)(IVxStream& stream, IVxStorage& storage, const char* path);
+    };
+    const Attempt attempts[] = {
+        {"write", [](IVxStream& s, IVxStorage&, const char*) { return s.seek(0) && s.write("XXXX", 4) == 0; }},
+        {"truncate", [](IVxStream& s, IVxStorage&, const char*) { return s.seek(1) && !s.truncate(); }},
+        {"replace", [](IVxStream& s, IVxStorage&, const char*) {
+             return !static_cast<VxFileStream&>(s).replaceContents("new!", 4);
+         }},
+        {"create over it", [](IVxStream&, IVxStorage& st, const char* p) { return st.createStream(p) == nullptr; }},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        EXPECT_TRUE(attempt.refused(*reader, storage, path.c_str()));
+        EXPECT_EQ(readFileBytes(nativePath("data/music.xm")), "tune");
     }
+    delete reader;
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(nativePath("data"))) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::set<std::string>{"music.xm"}) << "no temporary file is left beside it";
+}
+
+// A writer holds its file alone; readers share theirs but keep writers out.
+TEST_F(VxRootStorageTest, WritersExcludeReadersAndReadersWriters)
+{
+    ASSERT_TRUE(writeFileBytes(nativePath("writable"), "w"));
+    ASSERT_TRUE(writeFileBytes(nativePath("readonly"), "r"));
+    fs::permissions(nativePath("readonly"), fs::perms::owner_read);
+    IVxStream* writer = storage.openStream(windowsPath("writable").c_str());
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->write("W", 1), 1u) << "a writable file opens for writing";
+    EXPECT_EQ(storage.openStream(windowsPath("writable").c_str()), nullptr);
+    delete writer;
+    IVxStream* reader = storage.openStream(windowsPath("readonly").c_str());
+    ASSERT_NE(reader, nullptr);
+    // Made writable while a reader holds it: a writer must still wait.
+    fs::permissions(nativePath("readonly"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(storage.openStream(windowsPath("readonly").c_str()), nullptr);
+    EXPECT_EQ(storage.createStream(windowsPath("readonly").c_str()), nullptr);
     EXPECT_EQ(readFileBytes(nativePath("readonly")), "r");
+    delete reader;
+}
+
+// A folder is no file, whatever the mode.
+TEST_F(VxRootStorageTest, AFolderCannotBeOpenedAsAFile)
+{
+    ASSERT_TRUE(storage.createDirectory(windowsPath("dir").c_str()));
+    EXPECT_EQ(storage.openStream(windowsPath("dir").c_str()), nullptr);
+    EXPECT_EQ(storage.createStream(windowsPath("dir").c_str()), nullptr);
 }
 
 TEST_F(VxRootStorageTest, FilesOf4GiBAreRefused)

@@ -15,6 +15,7 @@
 #include "engine/kernel/VxSetup.h"
 #include "platform/audio/VxManualAudio.h"
 #include "platform/audio/VxModuleRenderer.h"
+#include "platform/os/VxOsDataFolder.h"
 #include "platform/os/VxOsDialogs.h"
 #include "platform/os/VxOsOffline.h"
 #include "platform/os/VxOsTime.h"
@@ -504,10 +505,18 @@ int main(int argc, char** argv)
     if (!prepareFolder(options.outDir, error)) {
         return usageError(error);
     }
+    // The output folder is named from here; the data may be elsewhere.
+    options.outDir = vxAbsolutePath(options.outDir);
+    const std::string dataRoot = vxFindDataRoot(MUSIC_PATH, ORIMUND_INSTALLED_DATA);
+    if (!dataRoot.empty() && dataRoot != "." && !vxChangeFolder(dataRoot)) {
+        fprintf(stderr, "orimund-capture: cannot enter %s: %s\n", dataRoot.c_str(), strerror(errno));
+        return 1;
+    }
     MusicFacts facts;
     std::error_code failure;
     if (!std::filesystem::is_directory("data", failure)) {
-        fprintf(stderr, "orimund-capture: there is no data folder here (%s): run it from the folder that holds data/\n",
+        fprintf(stderr, "orimund-capture: there is no data folder here, beside the program or in its installed "
+                "data folder (%s): run it from the folder that holds data/\n",
                 failure ? failure.message().c_str() : "not found");
         return 1;
     }
