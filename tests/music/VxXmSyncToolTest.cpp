@@ -1,6 +1,6 @@
 #include "VxMusicTestSupport.h"
 #include "support/VxTestSupport.h"
-#include "VxXmWriter.h"
+#include "VxTestSong.h"
 
 #include <gtest/gtest.h>
 #include <xmp.h>
@@ -62,9 +62,8 @@ protected:
     std::vector<uint8_t> scriptSong()
     {
         XmSong song;
-        XmPattern a, b;
-        a.rows = b.rows = 4;
-        a.note(0, 0);
+        XmPattern a(4), b(4);
+        a.note(0, 0, XM_TEST_KEY);
         a.effect(2, 1, XM_EFFECT_W, 10);
         b.effect(0, 0, XM_EFFECT_W, 3);
         b.effect(1, 1, 0x0E, 0x85);
@@ -173,7 +172,7 @@ TEST_F(VxXmSyncTool, TimesAreThoseOfTheSamplesHeard)
         song.speed = tempo.speed;
         XmPattern pattern;
         pattern.rows = 64;
-        pattern.note(0, 0);
+        pattern.note(0, 0, XM_TEST_KEY);
         const unsigned rows[] = {0, 17, 40, 63};
         for (unsigned row : rows) {
             pattern.effect(row, 1, XM_EFFECT_W, static_cast<uint8_t>(row));
