@@ -32,7 +32,7 @@ IVxAudioSource* makeSource(bool (Source::*load)(const void*, size_t), const void
 }
 
 // The latency the listener set, in frames; false when unset. A value that is
-// no number of milliseconds from 0 to 1000 is named in note and ignored.
+// no number of milliseconds from 0 to 2000 is named in note and ignored.
 bool readUserLatency(uint32_t& frames, std::string& note)
 {
     const char* text = getenv(VX_AUDIO_LATENCY_VARIABLE);
@@ -41,9 +41,9 @@ bool readUserLatency(uint32_t& frames, std::string& note)
     }
     char* end = nullptr;
     const double milliseconds = strtod(text, &end);
-    if (*end != '\0' || !(milliseconds >= 0.0 && milliseconds <= 1000.0)) {
+    if (*end != '\0' || !(milliseconds >= 0.0 && milliseconds <= 2000.0)) {
         note = std::string("; ") + VX_AUDIO_LATENCY_VARIABLE + "=\"" + text +
-            "\" ignored: not a number of milliseconds from 0 to 1000";
+            "\" ignored: not a number of milliseconds from 0 to 2000";
         return false;
     }
     frames = static_cast<uint32_t>(std::lround(milliseconds * VX_AUDIO_RATE / 1000.0));
@@ -224,8 +224,7 @@ void VxAudioOutput::freeChannel()
     {
         // Waits for a seek reading the bytes, and cancels it.
         std::lock_guard<std::mutex> seekLock(seekMutex);
-        ++seekRequest;
-        seekCurrent = seekRequest;
+        seekCurrent = ++seekRequest;
         channelData = nullptr;
         channelSize = 0;
     }
@@ -302,12 +301,24 @@ double VxAudioOutput::getPosition()
 
 bool VxAudioOutput::setPosition(double seconds)
 {
-    DeviceLock hold(driver, device);
-    if (!channel || !std::isfinite(seconds) || seconds < 0.0) {
+    if (!std::isfinite(seconds) || seconds < 0.0) {
         return false;
     }
     const uint64_t frame = static_cast<uint64_t>(std::llround(seconds * VX_AUDIO_RATE));
-    if (kind == CHANNEL_MODULE) {
+    {
+        DeviceLock hold(driver, device);
+        if (!channel) {
+            return false;
+        }
+        if (kind != CHANNEL_MODULE) {
+            const uint64_t before = channel->getPosition();
+            const bool moved = channel->seek(frame);
+            // What was rendered before the move is no longer the channel's future.
+            if (moved || channel->getPosition() != before) {
+                clearTimeline(channel->getPosition());
+            }
+            return moved;
+        }
         // A module seeks by rendering from its start: never here, where the
         // device waits for the lock.
         if (!static_cast<VxModuleRenderer*>(channel)->canReach(frame)) {
@@ -316,23 +327,18 @@ bool VxAudioOutput::setPosition(double seconds)
         seeking = true;
         seekFrame = frame;
         clearTimeline(frame);
-        std::lock_guard<std::mutex> seekLock(seekMutex);
+        // The target first: a seek thread that sees the new request sees it.
         seekTarget = frame;
         seekCurrent = ++seekRequest;
-        if (!seeker.joinable()) {
-            seekQuit = false;
-            seeker = std::thread([this] { runSeeks(); });
-        }
-        seekWake.notify_all();
-        return true;
     }
-    const uint64_t before = channel->getPosition();
-    const bool moved = channel->seek(frame);
-    // What was rendered before the move is no longer the channel's future.
-    if (moved || channel->getPosition() != before) {
-        clearTimeline(channel->getPosition());
+    // Not under the device lock: the seek thread holds this one while it loads.
+    std::lock_guard<std::mutex> seekLock(seekMutex);
+    if (!seeker.joinable()) {
+        seekQuit = false;
+        seeker = std::thread([this] { runSeeks(); });
     }
-    return moved;
+    seekWake.notify_all();
+    return true;
 }
 
 bool VxAudioOutput::isSeeking()

@@ -122,9 +122,9 @@ private:
     std::mutex seekMutex;
     std::condition_variable seekWake;
     bool seekQuit = false;
-    uint64_t seekRequest = 0;                 // counts requests; freeChannel counts one too
+    std::atomic<uint64_t> seekRequest{0};     // counts requests; freeChannel counts one too
     std::atomic<uint64_t> seekCurrent{0};     // the request the thread must serve
-    uint64_t seekTarget = 0;
+    std::atomic<uint64_t> seekTarget{0};
     const void* channelData = nullptr;
     size_t channelSize = 0;
 };
