@@ -70,6 +70,7 @@ bool VxMusic::open(IVxInputStream& stream)
             return false;
         }
     }
+    gError->logError(MODULE, "Audio output: %s.", output.getLatencyNote());
     const uint32_t size = stream.getSize();
     fileData.allocate(size);
     if (size > 0) {

@@ -28,7 +28,15 @@ struct VxAudioDeviceInfo {
     // frame, as far as the device knows; 0 for devices that play a block as
     // they take it.
     uint32_t queuedFrames = 0;
+    // Sound reaches a listener, who may know the latency better (see
+    // VX_AUDIO_LATENCY_VARIABLE); false for devices that play nothing.
+    bool audible = false;
 };
+
+// The listener's own latency in milliseconds, for audible devices: the time
+// from a block being taken to its first frame being heard, overriding what
+// the device reports. Found by adjusting it until the show's cuts land on the beat.
+constexpr const char* VX_AUDIO_LATENCY_VARIABLE = "ORIMUND_AUDIO_LATENCY_MS";
 
 struct VxAudioDriver {
     const char* name;

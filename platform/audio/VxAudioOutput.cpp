@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -27,6 +29,25 @@ IVxAudioSource* makeSource(bool (Source::*load)(const void*, size_t), const void
         return nullptr;
     }
     return source;
+}
+
+// The latency the listener set, in frames; false when unset. A value that is
+// no number of milliseconds from 0 to 2000 is named in note and ignored.
+bool readUserLatency(uint32_t& frames, std::string& note)
+{
+    const char* text = getenv(VX_AUDIO_LATENCY_VARIABLE);
+    if (!text || !text[0]) {
+        return false;
+    }
+    char* end = nullptr;
+    const double milliseconds = strtod(text, &end);
+    if (*end != '\0' || !(milliseconds >= 0.0 && milliseconds <= 2000.0)) {
+        note = std::string("; ") + VX_AUDIO_LATENCY_VARIABLE + "=\"" + text +
+            "\" ignored: not a number of milliseconds from 0 to 2000";
+        return false;
+    }
+    frames = static_cast<uint32_t>(std::lround(milliseconds * VX_AUDIO_RATE / 1000.0));
+    return true;
 }
 
 // Holds the device lock for a scope.
@@ -57,6 +78,7 @@ private:
 VxAudioOutput::~VxAudioOutput()
 {
     close();
+    stopSeeks();
 }
 
 bool VxAudioOutput::open(int deviceId, VxWindowHandle syncWindow, unsigned syncMessage)
@@ -86,7 +108,16 @@ bool VxAudioOutput::openDriver(const VxAudioDriver& driver_, VxWindowHandle sync
     driver = &driver_;
     device = opened;
     deviceFrames = 0;
-    clock.reset(info.queuedFrames, driver->getHeardFrame, device);
+    uint32_t latency = info.queuedFrames;
+    std::string ignored;
+    const bool fromUser = info.audible && readUserLatency(latency, ignored);
+    char note[256];
+    snprintf(note, sizeof note, "%s device, %u-frame buffer, latency %.1f ms (%s)", info.name, info.bufferFrames,
+        latency * 1000.0 / VX_AUDIO_RATE,
+        driver->getHeardFrame ? "counted by the device"
+            : fromUser ? VX_AUDIO_LATENCY_VARIABLE : "as the device reports it");
+    latencyNote = note + ignored;
+    clock.reset(latency, driver->getHeardFrame, device);
     // A device that reports what it plays is driven by its caller; the others
     // play on threads of their own, and so does the scheduler.
     scheduler.start(clock, syncWindow, syncMessage, driver->getHeardFrame == nullptr);
@@ -99,6 +130,7 @@ void VxAudioOutput::close()
         return;
     }
     stop();
+    stopSeeks();
     driver->close(device);
     // No fill runs from here on: the rest needs no device lock.
     driver = nullptr;
@@ -122,9 +154,11 @@ void VxAudioOutput::playedThunk(void* output)
 // Runs on the device's thread with the device lock held.
 void VxAudioOutput::fill(int16_t* out, uint32_t frames)
 {
+    // Stamped as taken: the device plays the block from about now.
+    clock.onBlock(deviceFrames, frames);
     uint32_t made = 0;
-    const uint64_t channelStart = channel ? channel->getPosition() : 0;
-    if (channel && playing && !paused && !channel->isEnd()) {
+    const uint64_t channelStart = seeking ? seekFrame : channel ? channel->getPosition() : 0;
+    if (channel && playing && !paused && !seeking && !channel->isEnd()) {
         scheduler.setBlock(deviceFrames, channelStart);
         made = channel->render(out, frames, syncsEnabled ? &scheduler : nullptr);
     }
@@ -134,7 +168,6 @@ void VxAudioOutput::fill(int16_t* out, uint32_t frames)
         spanNext = (spanNext + 1) % SPAN_CAPACITY;
         spanCount = std::min(spanCount + 1, SPAN_CAPACITY);
     }
-    clock.onBlock(deviceFrames, frames);
     deviceFrames += frames;
     scheduler.wake();
 }
@@ -147,6 +180,11 @@ bool VxAudioOutput::load(ChannelKind kind_, const void* data, size_t size)
         : makeSource<VxSoundStream>(&VxSoundStream::open, data, size, error);
     if (!made) {
         return false;
+    }
+    {
+        std::lock_guard<std::mutex> seekLock(seekMutex);
+        channelData = data;
+        channelSize = size;
     }
     DeviceLock hold(driver, device);
     channel = made;
@@ -183,11 +221,19 @@ bool VxAudioOutput::enableSyncs()
 
 void VxAudioOutput::freeChannel()
 {
+    {
+        // Waits for a seek reading the bytes, and cancels it.
+        std::lock_guard<std::mutex> seekLock(seekMutex);
+        seekCurrent = ++seekRequest;
+        channelData = nullptr;
+        channelSize = 0;
+    }
     IVxAudioSource* old = nullptr;
     {
         DeviceLock hold(driver, device);
         old = channel;
         channel = nullptr;
+        seeking = false;
         syncsEnabled = false;
         playing = false;
         paused = false;
@@ -247,23 +293,111 @@ double VxAudioOutput::getPosition()
     if (!channel) {
         return -1.0;
     }
-    return static_cast<double>(channelAt(clock.getHeardFrame())) / VX_AUDIO_RATE;
+    // A sync handed over says its frame is heard, even where a later block
+    // has moved the clock a little back since.
+    const int64_t heard = std::max(clock.getHeardFrame(), scheduler.getHeardFloor());
+    return static_cast<double>(channelAt(heard)) / VX_AUDIO_RATE;
 }
 
 bool VxAudioOutput::setPosition(double seconds)
 {
-    DeviceLock hold(driver, device);
-    if (!channel || !std::isfinite(seconds) || seconds < 0.0) {
+    if (!std::isfinite(seconds) || seconds < 0.0) {
         return false;
     }
     const uint64_t frame = static_cast<uint64_t>(std::llround(seconds * VX_AUDIO_RATE));
-    const uint64_t before = channel->getPosition();
-    const bool moved = channel->seek(frame);
-    // What was rendered before the move is no longer the channel's future.
-    if (moved || channel->getPosition() != before) {
-        clearTimeline(channel->getPosition());
+    {
+        DeviceLock hold(driver, device);
+        if (!channel) {
+            return false;
+        }
+        if (kind != CHANNEL_MODULE) {
+            const uint64_t before = channel->getPosition();
+            const bool moved = channel->seek(frame);
+            // What was rendered before the move is no longer the channel's future.
+            if (moved || channel->getPosition() != before) {
+                clearTimeline(channel->getPosition());
+            }
+            return moved;
+        }
+        // A module seeks by rendering from its start: never here, where the
+        // device waits for the lock.
+        if (!static_cast<VxModuleRenderer*>(channel)->canReach(frame)) {
+            return false;
+        }
+        seeking = true;
+        seekFrame = frame;
+        clearTimeline(frame);
+        // The target first: a seek thread that sees the new request sees it.
+        seekTarget = frame;
+        seekCurrent = ++seekRequest;
     }
-    return moved;
+    // Not under the device lock: the seek thread holds this one while it loads.
+    std::lock_guard<std::mutex> seekLock(seekMutex);
+    if (!seeker.joinable()) {
+        seekQuit = false;
+        seeker = std::thread([this] { runSeeks(); });
+    }
+    seekWake.notify_all();
+    return true;
+}
+
+bool VxAudioOutput::isSeeking()
+{
+    DeviceLock hold(driver, device);
+    return seeking;
+}
+
+// The seek thread: renders a fresh copy of the module up to the point, then
+// hands it to the device in place of the old one. A newer request, or the
+// channel freed, drops the work done.
+void VxAudioOutput::runSeeks()
+{
+    constexpr uint64_t STEP = VX_AUDIO_RATE;   // a newer request is looked for once a second of music
+    std::unique_lock<std::mutex> lock(seekMutex);
+    uint64_t served = 0;   // none yet: the latest request is served
+    while (!seekQuit) {
+        if (seekCurrent == served || !channelData) {
+            served = seekCurrent;
+            seekWake.wait(lock);
+            continue;
+        }
+        const uint64_t request = seekCurrent;
+        const uint64_t target = seekTarget;
+        std::string ignored;
+        IVxAudioSource* fresh = makeSource<VxModuleRenderer>(&VxModuleRenderer::load, channelData, channelSize, ignored);
+        lock.unlock();
+        uint64_t reached = 0;
+        bool ended = !fresh;
+        while (fresh && reached < target && seekCurrent == request && !ended) {
+            reached = std::min(target, reached + STEP);
+            ended = !fresh->seek(reached);
+        }
+        IVxAudioSource* old = fresh;
+        {
+            DeviceLock hold(driver, device);
+            if (fresh && seekCurrent == request && channel) {
+                old = channel;
+                channel = fresh;
+                seeking = false;
+                clearTimeline(fresh->getPosition());
+            }
+        }
+        delete old;
+        lock.lock();
+        served = request;
+    }
+}
+
+void VxAudioOutput::stopSeeks()
+{
+    {
+        std::lock_guard<std::mutex> lock(seekMutex);
+        seekQuit = true;
+        seekWake.notify_all();
+    }
+    if (seeker.joinable()) {
+        seeker.join();
+    }
 }
 
 uint64_t VxAudioOutput::getDeviceFrames()

@@ -10,7 +10,11 @@
 #include "platform/audio/VxSyncScheduler.h"
 #include "platform/os/VxOsWindow.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <string>
 
@@ -56,13 +60,20 @@ public:
     // Seconds of the channel heard so far; -1 without a channel.
     double getPosition();
     // Moves the channel to a point in seconds, exact to the frame. False when
-    // there is no channel or the music is shorter.
+    // there is no channel or the music is shorter. Returns at once: a module
+    // is rendered up to the point on a thread of its own, while the output
+    // plays silence and reports the new position; syncs passed over are not
+    // posted. A module found shorter than its estimate then simply ends.
     bool setPosition(double seconds);
+    // True while a seek of the module is still being rendered.
+    bool isSeeking();
 
     // The frames the device has taken since it opened, for checks and tools.
     uint64_t getDeviceFrames();
     // Frames handed to the device that are not heard yet, as estimated.
     uint32_t getLatencyFrames() const { return clock.getLatencyFrames(); }
+    // For the log: the device and the latency in use, and where it comes from.
+    const char* getLatencyNote() const { return latencyNote.c_str(); }
 
 private:
     enum ChannelKind { CHANNEL_MODULE, CHANNEL_STREAM };
@@ -81,10 +92,13 @@ private:
     bool load(ChannelKind kind, const void* data, size_t size);
     uint64_t channelAt(int64_t heardFrame) const;
     void clearTimeline(uint64_t channelFrame);
+    void runSeeks();
+    void stopSeeks();
 
     const VxAudioDriver* driver = nullptr;
     void* device = nullptr;
     std::string error;
+    std::string latencyNote;
     VxHeardClock clock;
     VxSyncScheduler scheduler;
 
@@ -95,8 +109,22 @@ private:
     bool syncsEnabled = false;
     bool playing = false;
     bool paused = false;
+    bool seeking = false;           // a seek is rendered: the output plays silence
+    uint64_t seekFrame = 0;
     Span spans[SPAN_CAPACITY] = {};
     unsigned spanCount = 0;
     unsigned spanNext = 0;
     uint64_t floorChannel = 0;
+
+    // The seek thread. The bytes of the module stay the caller's; they are
+    // read only under seekMutex, which freeChannel takes before they go.
+    std::thread seeker;
+    std::mutex seekMutex;
+    std::condition_variable seekWake;
+    bool seekQuit = false;
+    std::atomic<uint64_t> seekRequest{0};     // counts requests; freeChannel counts one too
+    std::atomic<uint64_t> seekCurrent{0};     // the request the thread must serve
+    std::atomic<uint64_t> seekTarget{0};
+    const void* channelData = nullptr;
+    size_t channelSize = 0;
 };

@@ -1,8 +1,17 @@
 #include "platform/audio/VxHeardClock.h"
 
 #include "platform/audio/VxAudioSource.h"
+#include "platform/os/VxOsWindow.h"
 
 #include <algorithm>
+
+namespace {
+// How fast the line may drift later than the takes' earliest: far above any
+// sound card's error, and enough to follow SDL's dummy driver, which sleeps
+// whole milliseconds between takes.
+constexpr double DRIFT = 0.02;
+constexpr double NS_PER_FRAME = 1e9 / VX_AUDIO_RATE;
+} // namespace
 
 void VxHeardClock::reset(uint32_t latencyFrames, DeviceQuery query_, void* device_)
 {
@@ -13,6 +22,7 @@ void VxHeardClock::reset(uint32_t latencyFrames, DeviceQuery query_, void* devic
     running = false;
     valid = false;
     fresh = false;
+    lineValid = false;
     blockFrame = 0;
     blockLength = 0;
     frozen = -1;
@@ -20,13 +30,21 @@ void VxHeardClock::reset(uint32_t latencyFrames, DeviceQuery query_, void* devic
 
 void VxHeardClock::onBlock(uint64_t deviceFrame, uint32_t frames)
 {
-    const Clock::time_point now = Clock::now();
+    const int64_t now = vxMonotonicNanoseconds();
     std::lock_guard<std::mutex> lock(mutex);
+    const int64_t start = now - static_cast<int64_t>(static_cast<double>(deviceFrame) * NS_PER_FRAME);
+    if (!lineValid) {
+        lineStart = start;
+        lineValid = true;
+    } else {
+        const int64_t drifted = lineStart + static_cast<int64_t>(DRIFT * static_cast<double>(now - lastStamp));
+        lineStart = std::min(drifted, start);
+    }
+    lastStamp = now;
     valid = true;
     fresh = true;
     blockFrame = deviceFrame;
     blockLength = frames;
-    blockTime = now;
 }
 
 void VxHeardClock::run()
@@ -34,11 +52,13 @@ void VxHeardClock::run()
     std::lock_guard<std::mutex> lock(mutex);
     running = true;
     fresh = false;
+    // After a halt the device takes on from where it stopped, at a new time.
+    lineValid = false;
 }
 
 void VxHeardClock::freeze()
 {
-    const Clock::time_point now = Clock::now();
+    const int64_t now = vxMonotonicNanoseconds();
     std::lock_guard<std::mutex> lock(mutex);
     if (running) {
         frozen = heardLocked(now);
@@ -54,7 +74,7 @@ bool VxHeardClock::isRunning() const
 
 int64_t VxHeardClock::getHeardFrame() const
 {
-    const Clock::time_point now = Clock::now();
+    const int64_t now = vxMonotonicNanoseconds();
     std::lock_guard<std::mutex> lock(mutex);
     return heardLocked(now);
 }
@@ -71,13 +91,11 @@ bool VxHeardClock::getHeardTime(uint64_t deviceFrame, int64_t& nanoseconds) cons
     if (!fresh || !running || query) {
         return false;
     }
-    const double frames = static_cast<double>(static_cast<int64_t>(deviceFrame - blockFrame) + latency);
-    const auto offset = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / VX_AUDIO_RATE));
-    nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>((blockTime + offset).time_since_epoch()).count();
+    nanoseconds = lineStart + static_cast<int64_t>(static_cast<double>(deviceFrame + latency) * NS_PER_FRAME);
     return true;
 }
 
-int64_t VxHeardClock::heardLocked(Clock::time_point now) const
+int64_t VxHeardClock::heardLocked(int64_t now) const
 {
     if (!valid) {
         return -1;
@@ -89,7 +107,8 @@ int64_t VxHeardClock::heardLocked(Clock::time_point now) const
     if (query && query(device, counted)) {
         return counted;
     }
-    const double elapsed = std::chrono::duration<double>(now - blockTime).count() * VX_AUDIO_RATE;
-    const int64_t into = static_cast<int64_t>(std::min<double>(std::max(elapsed, 0.0), blockLength));
-    return static_cast<int64_t>(blockFrame) + into - static_cast<int64_t>(latency);
+    const int64_t onLine = static_cast<int64_t>(static_cast<double>(now - lineStart) / NS_PER_FRAME);
+    // Never past what the device has taken.
+    const int64_t taken = static_cast<int64_t>(blockFrame + blockLength);
+    return std::min(onLine, taken) - static_cast<int64_t>(latency);
 }

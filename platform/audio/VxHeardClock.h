@@ -1,18 +1,19 @@
 #pragma once
 // Which frame of a device is being heard at a given moment. Where the device
-// counts the frames it has played, its count is taken as it is. Otherwise each
-// block the device takes is stamped with its place on the device's frame
-// count and the time it was taken: the frame heard later is that place plus
-// the time since, in frames (never past the block's end), less the frames the
-// device still holds queued before it.
+// counts the frames it has played, its count is taken as it is. Otherwise the
+// device plays its frames at a steady rate and takes each block no earlier
+// than that line calls for: a late wake-up of its thread makes a take late,
+// never early. So the line is drawn through the earliest takes (each block
+// stamped with its place on the device's frame count and the time it was
+// taken), allowed to drift later only slowly, as a device whose clock runs a
+// little slow does; the frame heard is the line's frame less the frames the
+// device holds queued between taking a frame and playing it (the latency).
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 
 class VxHeardClock {
 public:
-    using Clock = std::chrono::steady_clock;
     // Asks the device which frame it plays; false when it cannot tell.
     using DeviceQuery = bool (*)(void* device, int64_t& frame);
 
@@ -33,7 +34,7 @@ public:
     bool getHeardTime(uint64_t deviceFrame, int64_t& nanoseconds) const;
 
 private:
-    int64_t heardLocked(Clock::time_point now) const;
+    int64_t heardLocked(int64_t now) const;
 
     mutable std::mutex mutex;
     DeviceQuery query = nullptr;
@@ -44,6 +45,8 @@ private:
     bool fresh = false;   // a block was taken since the device last started
     uint64_t blockFrame = 0;
     uint32_t blockLength = 0;
-    Clock::time_point blockTime;
+    bool lineValid = false;
+    int64_t lineStart = 0;    // nanoseconds: when device frame 0 was taken, on the line
+    int64_t lastStamp = 0;
     int64_t frozen = -1;
 };

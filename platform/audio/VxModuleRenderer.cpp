@@ -160,14 +160,19 @@ uint32_t VxModuleRenderer::render(int16_t* out, uint32_t frames, IVxSyncSink* si
     return written;
 }
 
+bool VxModuleRenderer::canReach(uint64_t frame) const
+{
+    const uint64_t limit = (static_cast<uint64_t>(estimatedLengthMs) + SEEK_SLACK_MS) * VX_AUDIO_RATE / 1000;
+    return context && (estimatedLengthMs == 0 || frame <= limit);
+}
+
 bool VxModuleRenderer::seek(uint64_t frame)
 {
     if (!context) {
         return false;
     }
     // Far past the replayer's own estimate of the length: refused, unchanged.
-    const uint64_t limit = (static_cast<uint64_t>(estimatedLengthMs) + SEEK_SLACK_MS) * VX_AUDIO_RATE / 1000;
-    if (estimatedLengthMs > 0 && frame > limit) {
+    if (!canReach(frame)) {
         return false;
     }
     // The replayer's own seek lands on order starts only; exact frames need

@@ -33,6 +33,9 @@ public:
     // The replayer's estimate of the length in milliseconds.
     uint32_t getEstimatedLengthMs() const { return estimatedLengthMs; }
 
+    // Whether seek can reach frame: false far past the replayer's estimate.
+    bool canReach(uint64_t frame) const;
+
     uint32_t render(int16_t* out, uint32_t frames, IVxSyncSink* sink) override;
     // Exact to the frame: restarts and renders silently up to frame.
     bool seek(uint64_t frame) override;

@@ -54,10 +54,13 @@ bool sdlOpen(void** out, const VxAudioCallbacks& callbacks, VxAudioDeviceInfo& i
     const char* driver = SDL_GetCurrentAudioDriver();
     info.name = driver ? driver : "SDL";
     info.bufferFrames = have.samples;
-    // Drivers that sleep a block's length after taking it play each block as
-    // it is taken; real devices hold one more block queued.
+    // SDL tells no more than the buffer it opened: a real device holds that
+    // block queued before playing it. Drivers that sleep a block's length
+    // after taking it play nothing; a block counts as played one block after
+    // it is taken, which gives the sync thread that much notice.
     const bool paced = driver && (strcmp(driver, "dummy") == 0 || strcmp(driver, "disk") == 0);
-    info.queuedFrames = paced ? 0 : have.samples;
+    info.queuedFrames = have.samples;
+    info.audible = !paced;
     *out = device;
     return true;
 }

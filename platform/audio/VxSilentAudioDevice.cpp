@@ -70,7 +70,9 @@ bool silentOpen(void** out, const VxAudioCallbacks& callbacks, VxAudioDeviceInfo
     device->thread = std::thread([device] { device->run(); });
     info.name = "silent";
     info.bufferFrames = VX_AUDIO_BLOCK_FRAMES;
-    info.queuedFrames = 0;
+    // Nothing is heard: a block counts as played one block after it is taken,
+    // which gives the sync thread that much notice to post ahead.
+    info.queuedFrames = VX_AUDIO_BLOCK_FRAMES;
     *out = device;
     return true;
 }

@@ -7,13 +7,14 @@
 #include <cstdlib>
 
 namespace {
-// How far ahead a sync is posted: well over a late wake-up of the thread on a
-// loaded machine, short enough that a halt or a seek rarely has to withdraw.
-constexpr int64_t LEAD_NS = 40'000'000;
+// How far ahead a sync is posted: as soon as it is rendered, in practice, so
+// that only a thread late by more than the device's whole latency is late.
+// A halt, a seek or a moved clock withdraws what was posted.
+constexpr int64_t LEAD_NS = 1'000'000'000;
 // The thread looks again at least this often, in case the device stalls.
 constexpr int64_t POLL_NS = 20'000'000;
 // A newer block moves a sync's moment by more than this: post it again.
-constexpr int64_t REPOST_NS = 200'000;
+constexpr int64_t REPOST_NS = 20'000;
 } // namespace
 
 VxSyncScheduler::~VxSyncScheduler()
@@ -30,6 +31,7 @@ void VxSyncScheduler::start(const VxHeardClock& clock_, VxWindowHandle window_, 
     message = message_;
     quit = false;
     head = count = 0;
+    floor = -1;
     if (ownThread) {
         thread = std::thread([this] { run(); });
     }
@@ -70,8 +72,22 @@ void VxSyncScheduler::onSync(const VxSyncEvent& sync)
     wakeUp.notify_all();
 }
 
+int64_t VxSyncScheduler::getHeardFloor()
+{
+    const int64_t now = vxMonotonicNanoseconds();
+    std::lock_guard<std::mutex> lock(mutex);
+    int64_t heard = floor;
+    for (unsigned i = 0; i < count && at(i).posted && at(i).due <= now; ++i) {
+        heard = std::max(heard, static_cast<int64_t>(at(i).device));
+    }
+    return heard;
+}
+
 void VxSyncScheduler::pop()
 {
+    if (at(0).posted) {
+        floor = std::max(floor, static_cast<int64_t>(at(0).device));
+    }
     head = (head + 1) % CAPACITY;
     --count;
 }

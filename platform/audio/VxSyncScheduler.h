@@ -42,6 +42,9 @@ public:
     void postDue();
     // The clock moved on or started: look again.
     void wake();
+    // The latest device frame whose sync has come due: heard, whatever a
+    // later block says of the clock; -1 when none.
+    int64_t getHeardFloor();
 
 private:
     struct Pending {
@@ -71,4 +74,5 @@ private:
     unsigned count = 0;
     uint64_t blockDevice = 0;
     uint64_t blockChannel = 0;
+    int64_t floor = -1;
 };

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         printf("orimund %s\n", ORIMUND_VERSION);
         return 0;
     }
-    // The audio output reads its buffer length from the environment when it opens.
+    // The audio output reads its latency from the environment when it opens.
     if (options.audioLatencyMs > 0 &&
         setenv("ORIMUND_AUDIO_LATENCY_MS", std::to_string(options.audioLatencyMs).c_str(), 1) != 0) {
         perror("orimund: cannot set ORIMUND_AUDIO_LATENCY_MS");

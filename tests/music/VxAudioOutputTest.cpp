@@ -1,12 +1,17 @@
 #include "VxLiveSong.h"
 #include "platform/audio/VxAudioOutput.h"
+#include "platform/audio/VxManualAudio.h"
 #include "platform/os/VxOsWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -235,6 +240,369 @@ TEST(VxAudioOutput, StreamsAndModulesWithoutMapHaveNoSyncs)
     const std::vector<uint8_t> text(500, 't');
     EXPECT_FALSE(output.loadStream(text.data(), text.size()));
     EXPECT_FALSE(output.hasChannel());
+}
+
+} // namespace
+
+namespace {
+
+// A device whose truth the test knows. Like a sound card, it plays frames at
+// a steady rate of its own clock, from the moment it starts, a latency after
+// taking them; the output is told only what the device reports as queued. Its
+// thread takes one block per block's duration on deadlines from the start, and
+// catches up after a late wake-up, so that a busy machine delays the takes but
+// not what is heard.
+struct TruthDevice {
+    static int64_t trueLatencyNs;
+    static uint32_t reportedFrames;
+
+    VxAudioCallbacks callbacks{};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread;
+    bool running = false;
+    bool quit = false;
+    uint64_t frames = 0;
+    int64_t started = -1;   // when frame 0 was due, in nanoseconds
+    std::vector<uint64_t> underruns = std::vector<uint64_t>(0);   // first frames of blocks taken too late
+    std::vector<int16_t> buffer = std::vector<int16_t>(2 * VX_AUDIO_BLOCK_FRAMES);
+
+    static int64_t framesToNs(uint64_t count) { return static_cast<int64_t>(count * 1'000'000'000ull / VX_AUDIO_RATE); }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!quit) {
+            if (!running) {
+                wake.wait(lock);
+                continue;
+            }
+            if (started < 0) {
+                started = vxMonotonicNanoseconds();
+            }
+            if (vxMonotonicNanoseconds() > started + framesToNs(frames) + trueLatencyNs) {
+                // Taken after it should have been heard: a real device would
+                // have played a gap, and nothing in it can be on time.
+                underruns.push_back(frames);
+            }
+            callbacks.fill(callbacks.output, buffer.data(), VX_AUDIO_BLOCK_FRAMES);
+            frames += VX_AUDIO_BLOCK_FRAMES;
+            const auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(started + framesToNs(frames)));
+            wake.wait_until(lock, deadline, [this] { return quit; });
+        }
+    }
+    bool wasTakenLate(uint64_t frame)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (uint64_t first : underruns) {
+            if (frame >= first && frame < first + VX_AUDIO_BLOCK_FRAMES) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // When a device frame is truly heard.
+    int64_t heardTime(uint64_t frame)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return started + framesToNs(frame) + trueLatencyNs;
+    }
+};
+
+int64_t TruthDevice::trueLatencyNs = 0;
+uint32_t TruthDevice::reportedFrames = 0;
+TruthDevice* gTruth = nullptr;
+
+TruthDevice& truthOf(void* device)
+{
+    return *static_cast<TruthDevice*>(device);
+}
+
+const VxAudioDriver TRUTH_DRIVER = {
+    "truth",
+    [](void** device, const VxAudioCallbacks& callbacks, VxAudioDeviceInfo& info, std::string&) {
+        gTruth = new TruthDevice;
+        gTruth->callbacks = callbacks;
+        gTruth->underruns.reserve(1024);
+        gTruth->thread = std::thread([] { gTruth->run(); });
+        info.name = "truth";
+        info.bufferFrames = VX_AUDIO_BLOCK_FRAMES;
+        info.queuedFrames = TruthDevice::reportedFrames;
+        *device = gTruth;
+        return true;
+    },
+    [](void* device) {
+        TruthDevice& truth = truthOf(device);
+        {
+            std::lock_guard<std::mutex> lock(truth.mutex);
+            truth.quit = true;
+            truth.wake.notify_all();
+        }
+        truth.thread.join();
+        // Kept for the checks after close: deleted by the test.
+    },
+    [](void* device) { truthOf(device).mutex.lock(); },
+    [](void* device) { truthOf(device).mutex.unlock(); },
+    [](void* device, bool paused) {
+        TruthDevice& truth = truthOf(device);
+        std::lock_guard<std::mutex> lock(truth.mutex);
+        truth.running = !paused;
+        truth.wake.notify_all();
+    },
+    nullptr,
+};
+
+struct LatencyCase {
+    const char* name;
+    double trueMs;        // what the device really holds
+    uint32_t reported;    // frames it says it holds
+};
+
+void PrintTo(const LatencyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class VxAudioOutputTruth : public ::testing::TestWithParam<LatencyCase> {};
+
+// A frame loop that pumps once per 60 Hz frame, as the show does: each sync
+// must arrive in the first frame that starts at or after it is truly heard.
+// Every device holds at least the block it took: a sync is known that long
+// before it is heard.
+TEST_P(VxAudioOutputTruth, EachSyncArrivesInTheFirstFrameAfterItIsHeard)
+{
+    const std::vector<uint8_t> song = liveSong();
+    VxRendered offline;
+    ASSERT_TRUE(renderModule(song, offline));
+    TruthDevice::trueLatencyNs = static_cast<int64_t>(GetParam().trueMs * 1e6);
+    TruthDevice::reportedFrames = GetParam().reported;
+
+    struct Arrival {
+        uint8_t value;
+        int64_t frameStart;
+        int64_t previousStart;
+    };
+    struct Loop {
+        std::vector<Arrival> arrivals;
+        int64_t frameStart = 0;
+        int64_t previousStart = 0;
+        unsigned message = 0;
+    } loop;
+    loop.message = vxRegisterWindowMessage("Vexlin Audio Output Truth Sync");
+    const VxWindowHandle window = vxCreateWindow(VX_WINDOW_MESSAGE_ONLY, 0, 0,
+        [](void* object, VxWindowHandle handle, unsigned message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+            Loop& self = *static_cast<Loop*>(object);
+            if (message != self.message) {
+                return vxDefWindowProc(handle, message, wParam, lParam);
+            }
+            self.arrivals.push_back(Arrival{static_cast<uint8_t>(wParam), self.frameStart, self.previousStart});
+            return 0;
+        },
+        &loop);
+    ASSERT_NE(window, 0u);
+
+    VxAudioOutput output;
+    ASSERT_TRUE(output.openDriver(TRUTH_DRIVER, window, loop.message)) << output.getError();
+    std::unique_ptr<TruthDevice> truth(gTruth);
+    ASSERT_TRUE(output.loadModule(song.data(), song.size()));
+    ASSERT_TRUE(output.enableSyncs());
+    // Played before the device starts: channel frame and device frame are one.
+    output.play();
+    output.start();
+    const auto frame = std::chrono::nanoseconds(1'000'000'000ll / 60);
+    auto next = std::chrono::steady_clock::now();
+    const auto end = next + 3s;
+    while (loop.arrivals.size() < offline.syncs.size() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_until(next);
+        next += frame;
+        loop.previousStart = loop.frameStart;
+        loop.frameStart = vxMonotonicNanoseconds();
+        VxOsMessage message{};
+        while (vxPeekMessage(message)) {
+            vxDispatchMessage(message);
+        }
+    }
+    output.close();
+    vxDestroyWindow(window);
+
+    ASSERT_EQ(loop.arrivals.size(), offline.syncs.size());
+    // The pump reads the clock a moment after the frame starts.
+    constexpr int64_t SLACK_NS = 1'000'000;
+    for (size_t i = 0; i < offline.syncs.size(); ++i) {
+        SCOPED_TRACE("sync " + std::to_string(i));
+        const Arrival& arrival = loop.arrivals[i];
+        EXPECT_EQ(arrival.value, offline.syncs[i].value);
+        const int64_t heard = truth->heardTime(offline.syncs[i].frame);
+        ASSERT_GE(heard, 0);
+        EXPECT_GE(arrival.frameStart + SLACK_NS, heard)
+            << "arrived " << (heard - arrival.frameStart) / 1e6 << " ms before it was heard";
+        if (truth->wasTakenLate(offline.syncs[i].frame)) {
+            printf("sync %zu: the machine held the device past the moment it was heard\n", i);
+            continue;
+        }
+        EXPECT_LT(arrival.previousStart, heard + SLACK_NS)
+            << "a frame started " << (arrival.previousStart - heard) / 1e6 << " ms after it was heard, before it came";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, VxAudioOutputTruth,
+    ::testing::Values(LatencyCase{"OneBlock", 512 * 1000.0 / 44100, 512},
+        LatencyCase{"SoundServer30ms", 30.0, 1323},
+        LatencyCase{"SoundServer45ms", 45.0, 1984},
+        LatencyCase{"SoundServer60ms", 60.0, 2646}),
+    [](const ::testing::TestParamInfo<LatencyCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A device that only opens: what it reports is all the latency test needs.
+bool gAudible = false;
+const VxAudioDriver REPORTING_DRIVER = {
+    "reporting",
+    [](void** device, const VxAudioCallbacks&, VxAudioDeviceInfo& info, std::string&) {
+        info.name = "reporting";
+        info.bufferFrames = 512;
+        info.queuedFrames = 1024;
+        info.audible = gAudible;
+        *device = &gAudible;
+        return true;
+    },
+    [](void*) {},
+    [](void*) {},
+    [](void*) {},
+    [](void*, bool) {},
+    nullptr,
+};
+
+// The listener's setting replaces what an audible device reports, and the
+// note for the log says which latency is in use and why.
+TEST(VxAudioOutput, ListenerLatencyOverridesWhatAnAudibleDeviceReports)
+{
+    struct Case {
+        const char* name;
+        const char* setting;   // null: unset
+        bool audible;
+        uint32_t frames;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"unset", nullptr, true, 1024, "latency 23.2 ms (as the device reports it)"},
+        {"set", "40", true, 1764, "latency 40.0 ms (ORIMUND_AUDIO_LATENCY_MS)"},
+        {"fractional", "12.5", true, 551, "latency 12.5 ms (ORIMUND_AUDIO_LATENCY_MS)"},
+        {"not a number", "40ms", true, 1024, "\"40ms\" ignored"},
+        {"negative", "-5", true, 1024, "\"-5\" ignored"},
+        {"on a device nobody hears", "40", false, 1024, "latency 23.2 ms (as the device reports it)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) {
+            setenv(VX_AUDIO_LATENCY_VARIABLE, c.setting, 1);
+        } else {
+            unsetenv(VX_AUDIO_LATENCY_VARIABLE);
+        }
+        gAudible = c.audible;
+        VxAudioOutput output;
+        ASSERT_TRUE(output.openDriver(REPORTING_DRIVER, 0, 0));
+        EXPECT_EQ(output.getLatencyFrames(), c.frames);
+        EXPECT_NE(std::string(output.getLatencyNote()).find(c.note), std::string::npos) << output.getLatencyNote();
+        output.close();
+    }
+    unsetenv(VX_AUDIO_LATENCY_VARIABLE);
+}
+
+} // namespace
+
+namespace {
+
+// Twelve patterns of 64 rows at speed 6, 125 BPM: 92 s, a sync every 16 rows
+// (0.77 s) with the values 1, 2, 3, ... in playing order.
+std::vector<uint8_t> longSong()
+{
+    XmSong song;
+    song.speed = 6;
+    song.patterns.clear();
+    for (unsigned p = 0; p < 12; ++p) {
+        XmPattern pattern;
+        pattern.rows = 64;
+        for (unsigned row = 0; row < 64; row += 16) {
+            pattern.note(row, 0, static_cast<uint8_t>(40 + p));
+            pattern.effect(row, 1, XM_EFFECT_W, static_cast<uint8_t>(1 + p * 4 + row / 16));
+        }
+        song.patterns.push_back(pattern);
+    }
+    song.orders.clear();
+    for (uint8_t p = 0; p < 12; ++p) {
+        song.orders.push_back(p);
+    }
+    return writeXm(song);
+}
+
+// A seek returns at once; the device goes on taking frames (silence) while
+// the module is rendered up to the point; the syncs passed over never come,
+// and those after it come in the frame where their row is heard.
+TEST(VxAudioOutput, SeekNeverStallsTheDeviceAndSkipsThePassedSyncs)
+{
+    const std::vector<uint8_t> song = longSong();
+    VxRendered offline;
+    ASSERT_TRUE(renderModule(song, offline));
+    constexpr uint64_t FRAME = 735;   // one 60 Hz frame at 44,100 Hz
+    const double targets[] = {10.0, 45.5, 80.0};
+    for (double target : targets) {
+        SCOPED_TRACE("seek to " + std::to_string(target) + " s");
+        VxManualAudio device;
+        VxManualAudio::install(&device);
+        VxAudioOutput output;
+        Recorder recorder(output);
+        ASSERT_TRUE(recorder.open(VxAudioOutput::DEFAULT_DEVICE));
+        ASSERT_TRUE(output.loadModule(song.data(), song.size()));
+        ASSERT_TRUE(output.enableSyncs());
+        output.play();
+        output.start();
+        std::vector<int16_t> block(2 * FRAME);
+        ASSERT_EQ(device.advance(FRAME, block.data()), FRAME);
+        // The first row's sync was heard before the seek.
+        const size_t before = recorder.count();
+        EXPECT_EQ(before, 1u);
+
+        ASSERT_TRUE(output.setPosition(target));
+        EXPECT_TRUE(output.isSeeking()) << "the seek was rendered inside setPosition";
+        EXPECT_NEAR(output.getPosition(), target, 0.001);
+        // The device is never held: each advance takes its frames at once.
+        unsigned frames = 0;
+        while (output.isSeeking() && frames < 6000) {
+            ASSERT_EQ(device.advance(FRAME, block.data()), FRAME);
+            EXPECT_FALSE(hasSound(block)) << "the old position played on during the seek";
+            ++frames;
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_FALSE(output.isSeeking());
+        const uint64_t from = static_cast<uint64_t>(std::llround(target * 44100));
+        std::vector<VxSyncEvent> expected;
+        for (const VxSyncEvent& sync : offline.syncs) {
+            if (sync.frame >= from && sync.frame < from + 6 * 44100) {
+                expected.push_back(sync);
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        // Six seconds on: every sync heard arrives in the frame that reaches its row.
+        for (unsigned i = 0; i < 360; ++i) {
+            ASSERT_EQ(device.advance(FRAME, block.data()), FRAME);
+            recorder.pump();
+        }
+        const std::vector<VxArrival> all = recorder.take();
+        const std::vector<VxArrival> arrivals(all.begin() + static_cast<ptrdiff_t>(before), all.end());
+        ASSERT_EQ(arrivals.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("sync " + std::to_string(i));
+            EXPECT_EQ(arrivals[i].value, expected[i].value);
+            const double late = arrivals[i].heardSeconds * 44100 - static_cast<double>(expected[i].frame);
+            EXPECT_GE(late, 0.0);
+            EXPECT_LT(late, static_cast<double>(FRAME));
+        }
+        output.close();
+        VxManualAudio::install(nullptr);
+    }
 }
 
 } // namespace

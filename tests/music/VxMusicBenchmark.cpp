@@ -5,11 +5,20 @@
 // The reference calls libxmp itself: it measures the replayer without the layer.
 
 #include "VxTestSong.h"
+#include "platform/audio/VxAudioOutput.h"
+#include "platform/audio/VxManualAudio.h"
 #include "platform/audio/VxModuleRenderer.h"
+#include "platform/os/VxOsWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <xmp.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +50,10 @@ const std::vector<uint8_t>& benchSong()
     }();
     return bytes;
 }
+
+struct VxRenderedSyncs {
+    std::vector<VxSyncEvent> syncs;
+};
 
 struct CountingSink : IVxSyncSink {
     uint64_t count = 0;
@@ -88,7 +101,173 @@ void replayerAlone(benchmark::State& state)
 
 } // namespace
 
+// The show's module, from the build folder's data/, else the bench song looped.
+std::vector<uint8_t> showSong()
+{
+    std::ifstream file("data/music.xm", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes.empty() ? benchSong() : bytes;
+}
+
+// A seek to range(0) seconds of the show's module: how long setPosition
+// takes, how long until the module plays from there, and the longest the
+// device waited for its block meanwhile (one block: 11.6 ms of sound).
+void seekTime(benchmark::State& state)
+{
+    const std::vector<uint8_t> song = showSong();
+    VxManualAudio device;
+    VxManualAudio::install(&device);
+    VxAudioOutput output;
+    output.open(VxAudioOutput::DEFAULT_DEVICE, 0, 0);
+    output.loadModule(song.data(), song.size());
+    output.play();
+    output.start();
+    std::vector<int16_t> block(2 * VX_AUDIO_BLOCK_FRAMES);
+    double call = 0.0, ready = 0.0, worstBlock = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        output.setPosition(0.0);
+        while (output.isSeeking()) {
+            device.advance(VX_AUDIO_BLOCK_FRAMES, block.data());
+        }
+        const auto start = Clock::now();
+        if (!output.setPosition(static_cast<double>(state.range(0)))) {
+            state.SkipWithError("the module is shorter");
+            break;
+        }
+        call = std::max(call, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        while (output.isSeeking()) {
+            const auto before = Clock::now();
+            device.advance(VX_AUDIO_BLOCK_FRAMES, block.data());
+            worstBlock = std::max(worstBlock, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ready = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    state.counters["setPosition_ms"] = call;
+    state.counters["ready_ms"] = ready;
+    state.counters["worst_block_ms"] = worstBlock;
+    output.close();
+    VxManualAudio::install(nullptr);
+}
+
+// Live syncs on SDL's dummy driver with a frame loop pumping at 60 Hz: each
+// sync's error is its frame's start less the moment the device's clock
+// (its takes, as the dummy driver plays each block a block after taking it)
+// says the row is heard. Run it with SDL_AUDIODRIVER=dummy.
+struct TakeRecorder {
+    static VxAudioCallbacks inner;
+    static std::vector<std::pair<uint64_t, int64_t>> takes;   // device frame, time
+    static uint64_t frames;
+    static void fill(void* output, int16_t* out, uint32_t count)
+    {
+        takes.emplace_back(frames, vxMonotonicNanoseconds());
+        frames += count;
+        inner.fill(output, out, count);
+    }
+};
+VxAudioCallbacks TakeRecorder::inner{};
+std::vector<std::pair<uint64_t, int64_t>> TakeRecorder::takes;
+uint64_t TakeRecorder::frames = 0;
+
+const VxAudioDriver RECORDING_SDL_DRIVER = {
+    "recording SDL",
+    [](void** device, const VxAudioCallbacks& callbacks, VxAudioDeviceInfo& info, std::string& error) {
+        TakeRecorder::inner = callbacks;
+        VxAudioCallbacks wrapped = callbacks;
+        wrapped.fill = TakeRecorder::fill;
+        return VX_SDL_AUDIO_DRIVER.open(device, wrapped, info, error);
+    },
+    [](void* device) { VX_SDL_AUDIO_DRIVER.close(device); },
+    [](void* device) { VX_SDL_AUDIO_DRIVER.lock(device); },
+    [](void* device) { VX_SDL_AUDIO_DRIVER.unlock(device); },
+    [](void* device, bool paused) { VX_SDL_AUDIO_DRIVER.pause(device, paused); },
+    nullptr,
+};
+
+void liveSyncError(benchmark::State& state)
+{
+    const std::vector<uint8_t>& song = benchSong();
+    VxRenderedSyncs offline;
+    {
+        VxModuleRenderer renderer;
+        renderer.load(song.data(), song.size());
+        std::vector<int16_t> all;
+        renderer.renderWhole(all, &offline.syncs);
+    }
+    std::vector<double> errors;
+    struct Loop {
+        unsigned message = 0;
+        int64_t frameStart = 0;
+        std::vector<int64_t> arrivals;
+    } loop;
+    loop.message = vxRegisterWindowMessage("Vexlin Sync Benchmark");
+    const VxWindowHandle window = vxCreateWindow(VX_WINDOW_MESSAGE_ONLY, 0, 0,
+        [](void* object, VxWindowHandle, unsigned message, uintptr_t, intptr_t) -> intptr_t {
+            Loop& self = *static_cast<Loop*>(object);
+            if (message == self.message) {
+                self.arrivals.push_back(self.frameStart);
+            }
+            return 0;
+        },
+        &loop);
+    for (auto _ : state) {
+        TakeRecorder::takes.clear();
+        TakeRecorder::takes.reserve(1 << 16);
+        TakeRecorder::frames = 0;
+        loop.arrivals.clear();
+        VxAudioOutput output;
+        if (!output.openDriver(RECORDING_SDL_DRIVER, window, loop.message)) {
+            state.SkipWithError(output.getError());
+            break;
+        }
+        output.loadModule(song.data(), song.size());
+        output.enableSyncs();
+        output.play();
+        output.start();
+        const uint32_t latency = output.getLatencyFrames();
+        const size_t wanted = std::min<size_t>(offline.syncs.size(), 40);
+        auto next = std::chrono::steady_clock::now();
+        while (loop.arrivals.size() < wanted) {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::nanoseconds(1'000'000'000ll / 60);
+            loop.frameStart = vxMonotonicNanoseconds();
+            VxOsMessage message{};
+            while (vxPeekMessage(message)) {
+                vxDispatchMessage(message);
+            }
+        }
+        output.close();
+        for (size_t i = 0; i < wanted; ++i) {
+            const uint64_t frame = offline.syncs[i].frame;
+            for (const auto& take : TakeRecorder::takes) {
+                if (frame >= take.first && frame < take.first + VX_AUDIO_BLOCK_FRAMES) {
+                    const double heard = static_cast<double>(take.second) +
+                        static_cast<double>(frame - take.first + latency) * 1e9 / VX_AUDIO_RATE;
+                    errors.push_back((static_cast<double>(loop.arrivals[i]) - heard) / 1e6);
+                    break;
+                }
+            }
+        }
+    }
+    vxDestroyWindow(window);
+    if (errors.empty()) {
+        return;
+    }
+    std::sort(errors.begin(), errors.end());
+    const double median = errors[errors.size() / 2];
+    const double worst = std::max(std::abs(errors.front()), std::abs(errors.back()));
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = worst;
+    state.counters["earliest_ms"] = errors.front();
+    state.counters["median_frames60"] = median * 60.0 / 1000.0;
+    state.counters["worst_frames60"] = worst * 60.0 / 1000.0;
+}
+
 BENCHMARK(replayerAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerRender)->Arg(512)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(seekTime)->Arg(10)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(liveSyncError)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -3,12 +3,15 @@
 #include "VxTestSong.h"
 
 #include <gtest/gtest.h>
+#include <xmp.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -120,6 +123,91 @@ TEST_F(VxXmSyncTool, RefusesWhatIsNoXmModule)
         const ToolRun result = run(refused.arguments);
         EXPECT_EQ(result.exitCode, refused.exitCode);
         EXPECT_NE(result.out.find(refused.says), std::string::npos) << result.out;
+    }
+}
+
+// Where each row starts, in samples, walked with the replayer alone: the
+// oracle the tool's times are checked against.
+std::map<std::pair<unsigned, unsigned>, uint64_t> rowStarts(const std::vector<uint8_t>& module, uint64_t* length)
+{
+    std::map<std::pair<unsigned, unsigned>, uint64_t> starts;
+    xmp_context context = xmp_create_context();
+    EXPECT_EQ(xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())), 0);
+    EXPECT_EQ(xmp_start_player(context, 44100, 0), 0);
+    uint64_t sample = 0;
+    xmp_frame_info info{};
+    while (xmp_play_frame(context) == 0) {
+        xmp_get_frame_info(context, &info);
+        if (info.loop_count > 0) {
+            break;
+        }
+        if (info.frame == 0) {
+            starts.emplace(std::make_pair(static_cast<unsigned>(info.pos), static_cast<unsigned>(info.row)), sample);
+        }
+        sample += static_cast<uint64_t>(info.buffer_size) / 4;
+    }
+    xmp_end_player(context);
+    xmp_release_module(context);
+    xmp_free_context(context);
+    *length = sample;
+    return starts;
+}
+
+// Ticks that are no whole number of samples, over a minute of music: a
+// millisecond clock drifts away from the samples by tens of milliseconds.
+TEST_F(VxXmSyncTool, TimesAreThoseOfTheSamplesHeard)
+{
+    struct Tempo {
+        const char* name;
+        unsigned bpm;
+        unsigned speed;
+    };
+    const Tempo tempos[] = {
+        {"137 BPM, 804.7 samples a tick", 137, 6},
+        {"93 BPM, 1185.5 samples a tick", 93, 5},
+        {"125 BPM, 882 samples a tick", 125, 3},
+    };
+    for (const Tempo& tempo : tempos) {
+        SCOPED_TRACE(tempo.name);
+        XmSong song;
+        song.bpm = tempo.bpm;
+        song.speed = tempo.speed;
+        XmPattern pattern;
+        pattern.rows = 64;
+        pattern.note(0, 0, XM_TEST_KEY);
+        const unsigned rows[] = {0, 17, 40, 63};
+        for (unsigned row : rows) {
+            pattern.effect(row, 1, XM_EFFECT_W, static_cast<uint8_t>(row));
+        }
+        song.patterns = {pattern};
+        song.orders.assign(12, 0);
+        const std::string path = write("tempo.xm", writeXm(song));
+        uint64_t length = 0;
+        const auto starts = rowStarts(writeXm(withoutSyncEffects(song)), &length);
+
+        const ToolRun listing = run("'" + path + "'");
+        ASSERT_EQ(listing.exitCode, 0) << listing.out;
+        std::istringstream lines(listing.out);
+        std::string line;
+        std::getline(lines, line);
+        size_t count = 0;
+        while (std::getline(lines, line)) {
+            double seconds = 0;
+            unsigned order = 0, patternIndex = 0, row = 0, channel = 0, value = 0;
+            ASSERT_EQ(sscanf(line.c_str(), "%lf %u %u %u %u %u", &seconds, &order, &patternIndex, &row, &channel,
+                &value), 6) << line;
+            const auto start = starts.find({order, row});
+            ASSERT_NE(start, starts.end()) << line;
+            EXPECT_NEAR(seconds, static_cast<double>(start->second) / 44100.0, 0.0005) << line;
+            ++count;
+        }
+        EXPECT_EQ(count, 12 * std::size(rows));
+
+        const ToolRun summary = run("--summary '" + path + "'");
+        ASSERT_EQ(summary.exitCode, 0) << summary.out;
+        double seconds = 0;
+        ASSERT_EQ(sscanf(summary.out.c_str(), "length %lf", &seconds), 1) << summary.out;
+        EXPECT_NEAR(seconds, static_cast<double>(length) / 44100.0, 0.0005);
     }
 }
 

@@ -1,5 +1,8 @@
 // xmsync: lists the sync events of an XM module in playing order, so that a
-// composer can check the show's script without watching the show.
+// composer can check the show's script without watching the show. Times are
+// those of the samples heard, as the show and the capture play them: the
+// replayer's millisecond clock drifts from them wherever a tick is not a whole
+// number of samples.
 //
 //   xmsync MODULE            one line per sync: time, order, pattern, row, channel, value
 //   xmsync --summary MODULE  the length in seconds and the count of each value
@@ -24,8 +27,10 @@ int usage()
     return 1;
 }
 
-void printSeconds(uint64_t milliseconds)
+// A frame at 44,100 Hz as seconds, to the nearest millisecond.
+void printSeconds(uint64_t frame)
 {
+    const uint64_t milliseconds = (frame * 1000 + VX_AUDIO_RATE / 2) / VX_AUDIO_RATE;
     printf("%llu.%03u", static_cast<unsigned long long>(milliseconds / 1000),
         static_cast<unsigned>(milliseconds % 1000));
 }
@@ -98,7 +103,7 @@ int main(int argc, char** argv)
             ++counts[sync.value];
         }
         printf("length\t");
-        printSeconds(renderer.getPosition() * 1000 / VX_AUDIO_RATE);
+        printSeconds(renderer.getPosition());
         printf("\n# value\tcount\n");
         for (unsigned value = 0; value < 256; ++value) {
             if (counts[value] > 0) {
@@ -109,7 +114,7 @@ int main(int argc, char** argv)
     }
     printf("# time\torder\tpattern\trow\tchannel\tvalue\n");
     for (const VxSyncEvent& sync : collector.syncs) {
-        printSeconds(sync.timeMs);
+        printSeconds(sync.frame);
         printf("\t%u\t%u\t%u\t%u\t%u\n", sync.order, sync.pattern, sync.row, sync.channel, sync.value);
     }
     return 0;
