@@ -11,6 +11,7 @@
 #include "Demo/DemoWords.h"
 #include "engine/display/IVxDisplay.h"
 #include "engine/kernel/IVxEffect.h"
+#include "engine/kernel/IVxError.h"
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
@@ -82,6 +83,14 @@ const DemoAsset DEMO_ASSETS[DEMO_TEXTURE_COUNT] = {
 };
 
 namespace {
+
+// A start that fails must say so; the display reports its own failures.
+void demoReport(const char* text)
+{
+    if (gError) {
+        gError->reportError("Demo", "%s", text);
+    }
+}
 
 // Where the effects find their pictures in the asset table.
 constexpr uint32_t TEXTURE_WRONG = 0;
@@ -268,14 +277,17 @@ void Demo::releaseGraphics()
 bool Demo::init()
 {
     if (!gServer || !gServer->registerObject(this)) {
+        demoReport("Unable to register the show with the message server.");
         return false;
     }
     if (!addToLayer(this, 0)) {
+        demoReport("Unable to add the show to the effect layers.");
         return false;
     }
     deleteTextures();
     textures = static_cast<GLuint*>(calloc(DEMO_TEXTURE_COUNT, sizeof(GLuint)));
     if (!textures) {
+        demoReport("Not enough memory for the texture names.");
         return false;
     }
     textureCount = DEMO_TEXTURE_COUNT;

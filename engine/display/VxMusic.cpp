@@ -4,6 +4,7 @@
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/IVxInputStream.h"
+#include "platform/audio/VxXmReader.h"
 
 #include <new>
 
@@ -86,6 +87,11 @@ bool VxMusic::open(IVxInputStream& stream)
     }
     if (output.loadModule(fileData.getData(), size)) {
         channel = CHANNEL_MODULE;
+        // The replayer plays a cut sample without complaint; the maker should hear of it.
+        VxXmReader layout;
+        if (layout.read(fileData.getData(), size) && layout.isSampleDataCut()) {
+            gError->logError(MODULE, "Warning: the module's sample data is cut short; it plays with what is there.");
+        }
         if (!output.enableSyncs()) {
             gError->logError(MODULE, "%s", output.getError());
             return gError->askContinue(MODULE, "Unable to set music channel synchronizer.");

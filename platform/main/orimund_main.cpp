@@ -1,5 +1,6 @@
 // Stands in for WinMain: joins the arguments into the one command line the
-// program receives (and ignores), runs it, and always exits with 0.
+// program receives (and ignores), runs it, and exits with its status: 0
+// when the show played or the user ended it, 1 when it failed.
 
 #include "engine/kernel/VxSetup.h"
 
