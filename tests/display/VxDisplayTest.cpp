@@ -50,15 +50,17 @@ TEST_F(VxDisplayTest, AnswersToTheQuestion)
         unsigned height;
         bool opens;
         const char* logged;     // text the log must hold, or null for an empty log
+        size_t shown;           // dialogs: the question, and the report of a failure
     };
     const Case cases[] = {
-        {"Escape cancels", VxScriptedDialogs::ESCAPE, 0, 640, 480, false, nullptr},
-        {"Cancel", VxScriptedDialogs::FAIL, CANCEL, 640, 480, false, nullptr},
-        // The offscreen driver offers no mode of this size: a refused switch.
-        {"Enter is Yes, mode refused", VxScriptedDialogs::ENTER, 0, 641, 479, false, nullptr},
-        {"No opens a window", VxScriptedDialogs::FAIL, NO, 640, 480, true, nullptr},
+        {"Escape cancels", VxScriptedDialogs::ESCAPE, 0, 640, 480, false, nullptr, 1},
+        {"Cancel", VxScriptedDialogs::FAIL, CANCEL, 640, 480, false, nullptr, 1},
+        // The offscreen driver offers no mode of this size: a refused switch, reported.
+        {"Enter is Yes, mode refused", VxScriptedDialogs::ENTER, 0, 641, 479, false,
+            "The screen has no 641x479 mode for fullscreen.", 2},
+        {"No opens a window", VxScriptedDialogs::FAIL, NO, 640, 480, true, nullptr, 1},
         {"No question shown opens a window", VxScriptedDialogs::FAIL, 0, 320, 240, true,
-            "Unable to ask for fullscreen mode; opening a window."},
+            "Unable to ask for fullscreen mode; opening a window.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +72,7 @@ TEST_F(VxDisplayTest, AnswersToTheQuestion)
         }
         std::unique_ptr<VxDisplay> display(VxDisplay::create(c.width, c.height));
         EXPECT_EQ(display != nullptr, c.opens);
-        EXPECT_EQ(dialogs.shown.size(), 1u) << "only the question may be shown";
+        EXPECT_EQ(dialogs.shown.size(), c.shown) << "the question, and a report only on failure";
         if (display) {
             EXPECT_EQ(display->getWidth(), c.width);
             EXPECT_EQ(display->getHeight(), c.height);
