@@ -32,7 +32,7 @@ bool VxXmReader::fail(const char* reason)
     return false;
 }
 
-bool VxXmReader::read(const void* data, size_t size)
+bool VxXmReader::read(const void* data, size_t size, IVxXmCellVisitor* visitor)
 {
     *this = VxXmReader();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -51,6 +51,9 @@ bool VxXmReader::read(const void* data, size_t size)
     restartPosition = read16(bytes + 66);
     channelCount = read16(bytes + 68);
     patternCount = read16(bytes + 70);
+    instrumentCount = read16(bytes + 72);
+    speed = read16(bytes + 76);
+    tempo = read16(bytes + 78);
     if (channelCount == 0 || channelCount > MAX_CHANNELS) {
         return fail("channel count out of range");
     }
@@ -84,8 +87,12 @@ bool VxXmReader::read(const void* data, size_t size)
             truncated = true;
             end = size;
         }
+        size_t last = static_cast<size_t>(end);
         if (begin < end) {
-            readPattern(bytes, static_cast<size_t>(begin), static_cast<size_t>(end), pattern, rows);
+            last = readPattern(bytes, static_cast<size_t>(begin), static_cast<size_t>(end), pattern, rows, visitor);
+        }
+        if (visitor && !truncated) {
+            visitor->visitPatternEnd(pattern, static_cast<size_t>(end) - last);
         }
         position = begin + packedSize;
     }
@@ -142,45 +149,50 @@ void VxXmReader::checkInstruments(size_t size, uint64_t position, unsigned instr
     }
 }
 
-void VxXmReader::readPattern(const uint8_t* bytes, size_t begin, size_t end, unsigned pattern, unsigned rows)
+size_t VxXmReader::readPattern(const uint8_t* bytes, size_t begin, size_t end, unsigned pattern, unsigned rows,
+    IVxXmCellVisitor* visitor)
 {
     size_t position = begin;
     for (unsigned row = 0; row < rows; ++row) {
         for (unsigned channel = 0; channel < channelCount; ++channel) {
             if (position >= end) {
-                return;
+                return position;
             }
-            int64_t typeOffset = -1;
-            int64_t paramOffset = -1;
+            // Where each of note, instrument, volume, effect and parameter sits; -1 when absent.
+            int64_t offsets[5] = {-1, -1, -1, -1, -1};
             const uint8_t first = bytes[position];
             if (first & 0x80) {
                 // Packed cell: the flag bits say which of the five bytes follow.
                 size_t next = position + 1;
                 for (unsigned bit = 0; bit < 5; ++bit) {
-                    if (!(first & (1u << bit))) {
-                        continue;
+                    if (first & (1u << bit)) {
+                        offsets[bit] = static_cast<int64_t>(next++);
                     }
-                    if (bit == 3) {
-                        typeOffset = static_cast<int64_t>(next);
-                    } else if (bit == 4) {
-                        paramOffset = static_cast<int64_t>(next);
-                    }
-                    ++next;
                 }
                 if (next > end) {
                     truncated = true;
-                    return;
+                    return position;
                 }
                 position = next;
             } else {
                 if (end - position < 5) {
                     truncated = true;
-                    return;
+                    return position;
                 }
-                typeOffset = static_cast<int64_t>(position + 3);
-                paramOffset = static_cast<int64_t>(position + 4);
+                for (unsigned field = 0; field < 5; ++field) {
+                    offsets[field] = static_cast<int64_t>(position + field);
+                }
                 position += 5;
             }
+            if (visitor) {
+                uint8_t field[5] = {};
+                for (unsigned i = 0; i < 5; ++i) {
+                    field[i] = offsets[i] >= 0 ? bytes[offsets[i]] : 0;
+                }
+                visitor->visitCell(pattern, row, channel, VxXmCell{field[0], field[1], field[2], field[3], field[4]});
+            }
+            const int64_t typeOffset = offsets[3];
+            const int64_t paramOffset = offsets[4];
             if (typeOffset < 0) {
                 continue;
             }
@@ -199,6 +211,7 @@ void VxXmReader::readPattern(const uint8_t* bytes, size_t begin, size_t end, uns
             }
         }
     }
+    return position;
 }
 
 unsigned VxXmReader::getOrder(unsigned index) const

@@ -4,6 +4,8 @@
 // Pure byte parsing with no library behind it; it never reads outside the
 // bytes it is given, whatever the header says.
 
+#include "platform/audio/IVxXmCellVisitor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,7 +35,8 @@ public:
     // Parses the header, the order table and the packed patterns. False, with
     // getError(), when the bytes are not an XM module of a layout it knows;
     // a pattern cut short by the end of the file keeps the syncs read before it.
-    bool read(const void* data, size_t size);
+    // A visitor, when given, sees every cell read.
+    bool read(const void* data, size_t size, IVxXmCellVisitor* visitor = nullptr);
 
     const char* getError() const { return error; }
     bool isTruncated() const { return truncated; }
@@ -43,6 +46,10 @@ public:
     unsigned getPatternCount() const { return patternCount; }
     unsigned getOrderCount() const { return orderCount; }
     unsigned getRestartPosition() const { return restartPosition; }
+    unsigned getInstrumentCount() const { return instrumentCount; }
+    // Ticks a row and beats a minute when the module starts.
+    unsigned getSpeed() const { return speed; }
+    unsigned getTempo() const { return tempo; }
     // Pattern played at an order; 0xFFFF beyond the order count.
     unsigned getOrder(unsigned index) const;
     // Rows the pattern declares; 0 for a pattern the file does not hold.
@@ -56,7 +63,9 @@ public:
 
 private:
     bool fail(const char* reason);
-    void readPattern(const uint8_t* bytes, size_t begin, size_t end, unsigned pattern, unsigned rows);
+    // Returns where the pattern's last cell ends.
+    size_t readPattern(const uint8_t* bytes, size_t begin, size_t end, unsigned pattern, unsigned rows,
+        IVxXmCellVisitor* visitor);
     void checkInstruments(size_t size, uint64_t position, unsigned instruments, const uint8_t* bytes);
 
     const char* error = "";
@@ -66,6 +75,9 @@ private:
     unsigned patternCount = 0;
     unsigned orderCount = 0;
     unsigned restartPosition = 0;
+    unsigned instrumentCount = 0;
+    unsigned speed = 0;
+    unsigned tempo = 0;
     uint8_t orders[MAX_ORDERS] = {};
     std::vector<uint16_t> rowCounts;
     std::vector<VxXmSync> syncs;

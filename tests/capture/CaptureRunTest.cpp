@@ -2,7 +2,7 @@
 // itself when the music has no end command, refuses a start past the end,
 // and an interrupted run keeps nothing under a final name.
 
-#include "music/VxXmWriter.h"
+#include "music/VxTestSong.h"
 #include "support/VxTestSupport.h"
 #include "tools/capture/VxOsProcess.h"
 
@@ -47,7 +47,7 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> songWithoutEnd(unsigned loops)
 {
     XmSong song;
-    song.patterns[0].note(0, 0);
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
     song.orders.assign(loops, 0);
     return writeXm(song);
 }

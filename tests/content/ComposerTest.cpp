@@ -12,7 +12,7 @@
 
 #include "Score.h"
 #include "Synth.h"
-#include "XmReader.h"
+#include "ContentSong.h"
 #include "XmWriter.h"
 #include "tools/xmmeasure/VxOsModuleProbe.h"
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentPaths.h"
-#include "XmReader.h"
+#include "ContentSong.h"
 #include "tools/xmmeasure/VxOsModuleProbe.h"
 
 namespace {

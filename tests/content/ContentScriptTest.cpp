@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentPaths.h"
-#include "XmReader.h"
+#include "ContentSong.h"
 #include "platform/audio/VxModuleRenderer.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxSetup.h"
-#include "music/VxXmWriter.h"
-#include "platform/audio/VxAudioOutput.h"
+#include "music/VxTestSong.h"
+#include "platform/audio/VxManualAudio.h"
 #include "platform/os/VxOsDialogs.h"
 #include "platform/os/VxOsOffline.h"
 #include "support/VxTestSupport.h"
@@ -95,11 +95,10 @@ protected:
     void writeMusic(const std::vector<uint8_t>& commands)
     {
         XmSong song;
-        XmPattern pattern;
-        pattern.rows = 64;
+        XmPattern pattern(64);
         unsigned row = 0;
         for (uint8_t command : commands) {
-            pattern.note(row, 1);
+            pattern.note(row, 1, XM_TEST_KEY);
             pattern.effect(row, 0, XM_EFFECT_W, command);
             row += 4;
         }

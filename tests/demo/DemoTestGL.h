@@ -1,39 +1,8 @@
 #pragma once
-// A 640 by 480 offscreen OpenGL context for the production's drawing tests,
-// and helpers to make fixture textures and read pixels back.
+// The shared offscreen context, set up as the production's driver sets it.
 
-#include <GL/gl.h>
+#include "support/VxTestGL.h"
 
-#include <cstdint>
-#include <vector>
-
-constexpr int TEST_WIDTH = 640;
-constexpr int TEST_HEIGHT = 480;
-
-struct TestPixel {
-    uint8_t r, g, b, a;
-    bool operator==(const TestPixel& other) const
-    {
-        return r == other.r && g == other.g && b == other.b;
-    }
-};
-
-// Creates the context once per process; false (with a reason printed) when none can be made.
-bool testOpenGL();
 // The state the driver sets up: colour material, depth test, 90 degree
 // perspective, identity modelview, flat shading, modulated textures; black clear.
 void testResetGLState();
-void testClear(float r, float g, float b);
-// Pixel at screen position (x from the left, y from the top) of the back buffer.
-TestPixel testReadPixel(int x, int yFromTop);
-// Pixel at a point of the unit screen square.
-TestPixel testReadUnit(float x, float y);
-// A nearest-filtered RGBA texture of width by height pixels, rows top first.
-GLuint testMakeTexture(int width, int height, const std::vector<uint32_t>& rgbaTopFirst);
-GLuint testMakeSolidTexture(uint32_t rgba);
-// 0xRRGGBBAA as a pixel (alpha ignored in comparisons).
-TestPixel testColour(uint32_t rgba);
-// A colour given as floats, as the framebuffer stores it.
-TestPixel testColourF(float r, float g, float b);
-// Every channel within tolerance.
-bool testNear(const TestPixel& a, const TestPixel& b, int tolerance = 2);

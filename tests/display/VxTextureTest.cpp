@@ -1,8 +1,8 @@
 #include "VxDisplayTestSupport.h"
 
 #include "engine/display/VxDisplay.h"
-#include "engine/storage/IVxStorage.h"
 #include "engine/storage/IVxStream.h"
+#include "support/VxNullStorage.h"
 
 #include <GL/gl.h>
 #include <png.h>
@@ -395,23 +395,14 @@ private:
 };
 
 // A storage holding named files in memory; only openStream does anything.
-class MemoryStorage : public IVxStorage {
+class MemoryStorage : public VxNullStorage {
 public:
-    IVxStorage* createArchive(const char*) override { return nullptr; }
-    IVxStorage* openArchive(const char*) override { return nullptr; }
-    bool createDirectory(const char*) override { return false; }
-    bool removeDirectory(const char*) override { return false; }
-    bool listDirectories(const char*, VxList<VxStringItem>&) override { return false; }
-    bool listFiles(const char*, VxList<VxStringItem>&) override { return false; }
-    IVxStream* createStream(const char*) override { return nullptr; }
     IVxStream* openStream(const char* path) override
     {
         opened.push_back(path);
         const auto found = files.find(path);
         return found == files.end() ? nullptr : new CountedStream(found->second, deleted);
     }
-    bool promptFileName(VxString&, bool) override { return false; }
-    bool deleteStream(const char*) override { return false; }
 
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<std::string> opened;

@@ -6,7 +6,7 @@
 #include "engine/kernel/IVxError.h"
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/IVxSystem.h"
-#include "engine/storage/IVxStorage.h"
+#include "support/VxNullStorage.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,19 +52,9 @@ private:
     }
 };
 
-class VxFakeStorage : public IVxStorage {
+class VxFakeStorage : public VxNullStorage {
 public:
     ~VxFakeStorage() override { vxReportFakeDestroyed("storage"); }
-    IVxStorage* createArchive(const char*) override { return nullptr; }
-    IVxStorage* openArchive(const char*) override { return nullptr; }
-    bool createDirectory(const char*) override { return false; }
-    bool removeDirectory(const char*) override { return false; }
-    bool listDirectories(const char*, VxList<VxStringItem>&) override { return false; }
-    bool listFiles(const char*, VxList<VxStringItem>&) override { return false; }
-    IVxStream* createStream(const char*) override { return nullptr; }
-    IVxStream* openStream(const char*) override { return nullptr; }
-    bool promptFileName(VxString&, bool) override { return false; }
-    bool deleteStream(const char*) override { return false; }
 };
 
 class VxFakeServer : public IVxServer {

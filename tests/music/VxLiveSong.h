@@ -4,7 +4,7 @@
 // each sync belongs.
 
 #include "VxMusicTestSupport.h"
-#include "VxXmWriter.h"
+#include "VxTestSong.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ inline std::vector<uint8_t> liveSong()
 {
     XmSong song;
     song.speed = 3;
-    XmPattern pattern;
-    pattern.rows = 20;
+    XmPattern pattern(20);
     const unsigned rows[] = {0, 4, 8, 12, 16, 19};
     for (unsigned i = 0; i < 6; ++i) {
         pattern.note(rows[i], 0, static_cast<uint8_t>(45 + i));

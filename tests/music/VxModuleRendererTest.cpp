@@ -1,6 +1,6 @@
 #include "VxMusicTestSupport.h"
 #include "support/VxTestSupport.h"
-#include "VxXmWriter.h"
+#include "VxTestSong.h"
 #include "platform/audio/VxModuleRenderer.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +48,7 @@ XmSong flowSong(std::vector<XmPattern> patterns, std::vector<uint8_t> orders)
 
 XmPattern rows(unsigned count)
 {
-    XmPattern pattern;
-    pattern.rows = count;
-    return pattern;
+    return XmPattern(count);
 }
 
 std::vector<FlowCase> flowCases()

@@ -4,7 +4,7 @@
 //   build/tests/music/bench_music
 // The reference calls libxmp itself: it measures the replayer without the layer.
 
-#include "VxXmWriter.h"
+#include "VxTestSong.h"
 #include "platform/audio/VxModuleRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -24,8 +24,7 @@ const std::vector<uint8_t>& benchSong()
         song.patterns.clear();
         song.orders.clear();
         for (unsigned p = 0; p < 8; ++p) {
-            XmPattern pattern;
-            pattern.rows = 64;
+            XmPattern pattern(64);
             for (unsigned row = 0; row < 64; ++row) {
                 const unsigned channel = (row + p) % 8;
                 if (row % 2 == 0) {

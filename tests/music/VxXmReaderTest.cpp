@@ -1,12 +1,14 @@
 #include "VxMusicTestSupport.h"
 #include "support/VxTestSupport.h"
-#include "VxXmWriter.h"
+#include "VxTestSong.h"
 #include "platform/audio/VxXmReader.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -42,7 +44,7 @@ std::vector<ReaderCase> readerCases()
 {
     std::vector<ReaderCase> cases;
     {
-        XmPattern p;
+        XmPattern p(XM_TEST_ROWS);
         p.effect(0, 0, XM_EFFECT_W, 0x7F);
         p.effect(3, 2, 0x0E, 0x85);
         p.effect(3, 1, XM_EFFECT_W, 0x01);
@@ -51,7 +53,7 @@ std::vector<ReaderCase> readerCases()
             {{0, 0, 0, 0x7F}, {0, 3, 1, 1}, {0, 3, 2, 5}, {0, 15, 3, 0xFF}}});
     }
     {
-        XmPattern p;
+        XmPattern p(XM_TEST_ROWS);
         p.effect(1, 0, 0x0E, 0x75);   // tremolo control
         p.effect(2, 0, 0x0E, 0x95);   // retrigger
         p.effect(3, 0, 0x21, 0x10);   // X, the effect after W
@@ -61,7 +63,7 @@ std::vector<ReaderCase> readerCases()
         cases.push_back({"neighbouring effects are no syncs", songOf({p}), {}});
     }
     {
-        XmPattern p;
+        XmPattern p(XM_TEST_ROWS);
         p.effect(2, 1, XM_EFFECT_W, 0x00);
         p.effect(4, 1, XM_EFFECT_W, 0x33);
         p.at(4, 1).hasParam = false;   // packed with the type byte only: value 0
@@ -70,10 +72,7 @@ std::vector<ReaderCase> readerCases()
             {{0, 2, 1, 0}, {0, 4, 1, 0}, {0, 5, 0, 0}}});
     }
     {
-        XmPattern a, b, c;
-        a.rows = 4;
-        b.rows = 200;
-        c.rows = 1;
+        XmPattern a(4), b(200), c(1);
         a.effect(3, 0, XM_EFFECT_W, 3);
         b.effect(199, 3, XM_EFFECT_W, 199);
         c.effect(0, 2, XM_EFFECT_W, 9);
@@ -81,11 +80,11 @@ std::vector<ReaderCase> readerCases()
             {{0, 3, 0, 3}, {1, 199, 3, 199}, {2, 0, 2, 9}}});
     }
     {
-        XmPattern p;
-        p.note(0, 0);
+        XmPattern p(XM_TEST_ROWS);
+        p.note(0, 0, XM_TEST_KEY);
         p.at(0, 0).volume = 0x40;
         p.effect(0, 0, XM_EFFECT_W, 4);
-        p.note(1, 31);
+        p.note(1, 31, XM_TEST_KEY);
         p.effect(1, 31, 0x0E, 0x8F);
         cases.push_back({"notes, instruments and volumes before the effect; 32 channels",
             songOf({p}, 32), {{0, 0, 0, 4}, {0, 1, 31, 15}}});
@@ -142,9 +141,108 @@ INSTANTIATE_TEST_SUITE_P(Songs, VxXmReaderCases,
     ::testing::Combine(::testing::ValuesIn(readerCases()), ::testing::Values(XM_PACKED, XM_UNPACKED)),
     readerCaseName);
 
+// Records what the reader shows a visitor.
+class CellRecorder : public IVxXmCellVisitor {
+public:
+    struct Seen {
+        unsigned pattern, row, channel;
+        VxXmCell cell;
+    };
+    void visitCell(unsigned pattern, unsigned row, unsigned channel, const VxXmCell& cell) override
+    {
+        ++visited;
+        if (cell.note || cell.instrument || cell.volume || cell.effect || cell.param) {
+            seen.push_back({pattern, row, channel, cell});
+        }
+    }
+    void visitPatternEnd(unsigned pattern, size_t bytesLeft) override { ends.push_back({pattern, bytesLeft}); }
+
+    unsigned visited = 0;
+    std::vector<Seen> seen;
+    std::vector<std::pair<unsigned, size_t>> ends;
+};
+
+class VxXmReaderCells : public ::testing::TestWithParam<XmPacking> {};
+
+TEST_P(VxXmReaderCells, VisitorSeesEveryCellAsWritten)
+{
+    XmPattern a(3), b(2);
+    a.note(0, 1, 97, 0);               // key off, no instrument
+    a.at(1, 0) = {60, 1, 0x30, 0x0C, 0x20, true};
+    a.effect(2, 1, XM_EFFECT_W, 0x33);
+    a.at(2, 1).hasParam = false;       // packed with the type byte only
+    b.at(1, 1).volume = 0x10;
+    b.at(0, 0).param = 0x47;           // parameter without effect
+    XmSong song;
+    song.speed = 5;
+    song.bpm = 131;
+    song.patterns = {a, b};
+    song.orders = {1, 0, 1};
+    const std::vector<uint8_t> bytes = writeXm(song, GetParam());
+
+    CellRecorder recorder;
+    VxXmReader reader;
+    ASSERT_TRUE(reader.read(bytes.data(), bytes.size(), &recorder)) << reader.getError();
+    EXPECT_EQ(reader.getSpeed(), 5u);
+    EXPECT_EQ(reader.getTempo(), 131u);
+    EXPECT_EQ(reader.getInstrumentCount(), 1u);
+    EXPECT_EQ(recorder.visited, (3u + 2u) * 2u) << "every cell, empty ones included";
+    struct Expected {
+        unsigned pattern, row, channel;
+        uint8_t note, instrument, volume, effect, param;
+    };
+    const Expected expected[] = {
+        {0, 0, 1, 97, 0, 0, 0, 0},
+        {0, 1, 0, 60, 1, 0x30, 0x0C, 0x20},
+        {0, 2, 1, 0, 0, 0, XM_EFFECT_W, 0},
+        {1, 0, 0, 0, 0, 0, 0, 0x47},
+        {1, 1, 1, 0, 0, 0x10, 0, 0},
+    };
+    ASSERT_EQ(recorder.seen.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        const CellRecorder::Seen& got = recorder.seen[i];
+        const Expected& want = expected[i];
+        EXPECT_EQ(got.pattern, want.pattern);
+        EXPECT_EQ(got.row, want.row);
+        EXPECT_EQ(got.channel, want.channel);
+        EXPECT_EQ(got.cell.note, want.note);
+        EXPECT_EQ(got.cell.instrument, want.instrument);
+        EXPECT_EQ(got.cell.volume, want.volume);
+        EXPECT_EQ(got.cell.effect, want.effect);
+        EXPECT_EQ(got.cell.param, want.param);
+    }
+    EXPECT_EQ(recorder.ends, (std::vector<std::pair<unsigned, size_t>>{{0, 0}, {1, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packings, VxXmReaderCells, ::testing::Values(XM_PACKED, XM_UNPACKED),
+    [](const ::testing::TestParamInfo<XmPacking>& info) {
+        return std::string(info.param == XM_PACKED ? "packed" : "unpacked");
+    });
+
+// Packed data longer than its rows: the bytes after the last cell are told.
+TEST(VxXmReader, VisitorIsToldOfBytesAfterThePattern)
+{
+    XmPattern p(XM_TEST_ROWS);
+    p.effect(1, 0, XM_EFFECT_W, 1);
+    std::vector<uint8_t> bytes = writeXm(songOf({p}, 2));
+    const size_t pattern = 60 + 276;
+    const size_t packedSize = bytes[pattern + 7] | (bytes[pattern + 8] << 8);
+    bytes.insert(bytes.begin() + static_cast<long>(pattern + 9 + packedSize), {0x80, 0x80, 0x80});
+    bytes[pattern + 7] = static_cast<uint8_t>(packedSize + 3);
+    bytes[pattern + 8] = static_cast<uint8_t>((packedSize + 3) >> 8);
+
+    CellRecorder recorder;
+    VxXmReader reader;
+    ASSERT_TRUE(reader.read(bytes.data(), bytes.size(), &recorder)) << reader.getError();
+    EXPECT_EQ(recorder.visited, XM_TEST_ROWS * 2);
+    EXPECT_EQ(recorder.ends, (std::vector<std::pair<unsigned, size_t>>{{0, 3}}));
+    EXPECT_EQ(reader.getSyncs().size(), 1u);
+}
+
 TEST(VxXmReader, FindRowAnswersNothingOutsideTheSong)
 {
-    XmPattern p;
+    XmPattern p(XM_TEST_ROWS);
     p.effect(2, 0, XM_EFFECT_W, 1);
     const std::vector<uint8_t> bytes = writeXm(songOf({p}));
     VxXmReader reader;
@@ -167,7 +265,7 @@ TEST(VxXmReader, FindRowAnswersNothingOutsideTheSong)
 // Headers that lie about what follows them.
 TEST(VxXmReader, RefusesOrSurvivesBrokenHeaders)
 {
-    XmPattern p;
+    XmPattern p(XM_TEST_ROWS);
     p.effect(1, 0, XM_EFFECT_W, 1);
     p.effect(9, 1, XM_EFFECT_W, 2);
     const std::vector<uint8_t> good = writeXm(songOf({p, p}));
@@ -213,8 +311,8 @@ TEST(VxXmReader, RefusesOrSurvivesBrokenHeaders)
 // whole module does not have.
 TEST(VxXmReader, EveryTruncationReadsInsideTheBytes)
 {
-    XmPattern p;
-    p.note(0, 0);
+    XmPattern p(XM_TEST_ROWS);
+    p.note(0, 0, XM_TEST_KEY);
     p.effect(0, 0, XM_EFFECT_W, 1);
     p.effect(5, 1, 0x0E, 0x82);
     p.effect(15, 1, XM_EFFECT_W, 3);

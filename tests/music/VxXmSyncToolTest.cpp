@@ -1,6 +1,6 @@
 #include "VxMusicTestSupport.h"
 #include "support/VxTestSupport.h"
-#include "VxXmWriter.h"
+#include "VxTestSong.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,8 @@ protected:
     std::vector<uint8_t> scriptSong()
     {
         XmSong song;
-        XmPattern a, b;
-        a.rows = b.rows = 4;
-        a.note(0, 0);
+        XmPattern a(4), b(4);
+        a.note(0, 0, XM_TEST_KEY);
         a.effect(2, 1, XM_EFFECT_W, 10);
         b.effect(0, 0, XM_EFFECT_W, 3);
         b.effect(1, 1, 0x0E, 0x85);

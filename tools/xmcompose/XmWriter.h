@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Score.h"
+#include "XmModule.h"
 
 namespace xmc {
 

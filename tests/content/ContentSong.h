@@ -1,7 +1,7 @@
 #pragma once
-// A small reader of FastTracker 2 modules for the checks: header, order list
-// and the cells of every pattern as they play. Written apart from the
-// composer so that it checks the bytes, not the composer's intentions.
+// A module's cells in playing order, with the time each row plays, read by
+// the show's own XM reader. The composer is not asked, so the checks test the
+// bytes, not the composer's intentions.
 
 #include <cstdint>
 #include <string>
