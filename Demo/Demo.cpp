@@ -12,6 +12,7 @@
 #include "Demo/DemoWords.h"
 #include "engine/display/IVxDisplay.h"
 #include "engine/kernel/IVxEffect.h"
+#include "engine/kernel/IVxError.h"
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
@@ -22,6 +23,14 @@
 #include <new>
 
 namespace {
+
+// A start that fails must say so; the display reports its own failures.
+void demoReport(const char* text)
+{
+    if (gError) {
+        gError->reportError("Demo", "%s", text);
+    }
+}
 
 static_assert(DEMO_WORD_TEXTURE_COUNT == DemoWords::WORD_COUNT, "one picture per word");
 static_assert(DEMO_LOCK_TEXTURE_COUNT == DemoLocks::RING_COUNT, "one picture per ring");
@@ -198,14 +207,17 @@ void Demo::releaseGraphics()
 bool Demo::init()
 {
     if (!gServer || !gServer->registerObject(this)) {
+        demoReport("Unable to register the show with the message server.");
         return false;
     }
     if (!addToLayer(this, 0)) {
+        demoReport("Unable to add the show to the effect layers.");
         return false;
     }
     deleteTextures();
     textures = static_cast<GLuint*>(calloc(DEMO_TEXTURE_COUNT, sizeof(GLuint)));
     if (!textures) {
+        demoReport("Not enough memory for the texture names.");
         return false;
     }
     textureCount = DEMO_TEXTURE_COUNT;

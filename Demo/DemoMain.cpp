@@ -6,6 +6,7 @@
 #include "Demo/DemoRandom.h"
 #include "engine/display/IVxDisplay.h"
 #include "engine/display/IVxMusic.h"
+#include "engine/kernel/IVxError.h"
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
@@ -73,6 +74,9 @@ bool demoMain(const char* commandLine)
     gSystem->getDisplay()->setTitle(TITLE);
     Demo* demo = new (std::nothrow) Demo;
     if (!demo) {
+        if (gError) {
+            gError->reportError("Demo", "Not enough memory for the show.");
+        }
         return false;
     }
     // Ids are never handed out twice, so the id finds the driver only while it lives.

@@ -4,6 +4,7 @@
 #include "engine/display/VxWindowIcon.h"
 #include "engine/kernel/IVxError.h"
 #include "engine/kernel/VxEngine.h"
+#include "engine/kernel/VxError.h"
 #include "engine/storage/IVxStorage.h"
 #include "engine/storage/IVxStream.h"
 #include "platform/os/VxOsDialogs.h"
@@ -12,6 +13,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -40,17 +43,22 @@ int askFullscreen()
     return ANSWER_NO;
 }
 
-void logFailure(const char* text)
+// The display cannot open: the user is told, with the system's reason.
+void reportFailure(const char* text)
 {
     if (!gError) {
         return;
     }
-    gError->logError("Display", "%s", text);
     const char* reason = vxGetWindowError();
     if (reason[0]) {
-        gError->logError("Display", "%s", reason);
+        gError->reportError("Display", "%s (%s)", text, reason);
+    } else {
+        gError->reportError("Display", "%s", text);
     }
 }
+
+// Far above any picture of the show: a larger file is a mistake.
+constexpr uint32_t VX_PICTURE_FILE_LIMIT = 64u << 20;
 
 const char* glErrorText(GLenum error)
 {
@@ -92,7 +100,7 @@ bool VxDisplay::open(unsigned width, unsigned height)
     const bool fullscreen = answer == ANSWER_YES;
     window = new (std::nothrow) VxDisplayWindow;
     if (!window || !window->open(width, height, fullscreen)) {
-        logFailure("Unable to create window.");
+        reportFailure("Unable to create window.");
         return false;
     }
     if (fullscreen) {
@@ -109,7 +117,7 @@ bool VxDisplay::open(unsigned width, unsigned height)
             if (!vxGetDesktopSize(desktopWidth, desktopHeight) ||
                 !vxMoveWindow(window->getHandle(), 0, 0, desktopWidth, desktopHeight) ||
                 !vxEnterDesktopFullscreen(window->getHandle())) {
-                logFailure("Unable to switch to full screen.");
+                reportFailure("Unable to switch to full screen.");
                 return false;
             }
             window->letterbox(width, height);
@@ -124,15 +132,15 @@ bool VxDisplay::open(unsigned width, unsigned height)
 
     renderContext = vxCreateGLContext(window->getHandle());
     if (!renderContext) {
-        logFailure("Unable to create rendering context.");
+        reportFailure("Unable to create rendering context.");
         return false;
     }
     if (!vxMakeCurrent(window->getHandle(), renderContext)) {
-        logFailure("Unable to select rendering context.");
+        reportFailure("Unable to select rendering context.");
         return false;
     }
     if (!vxHasRequiredPixelFormat()) {
-        logFailure("Unable to choose pixel format.");
+        reportFailure("Unable to choose pixel format.");
         return false;
     }
     // Vertical sync where offered; without it the swap is paced to the
@@ -223,7 +231,17 @@ void VxDisplay::clearBars()
 bool VxDisplay::loadTexture(IVxInputStream& stream, bool mipmap)
 {
     VxPngImage image;
-    if (image.decode(stream) != VxPngImage::DECODED) {
+    const VxPngImage::Result result = image.decode(stream);
+    if (result != VxPngImage::DECODED) {
+        // libpng's own errors were reported as they happened.
+        const char* cause = result == VxPngImage::NOT_PNG       ? "The file is not a PNG image."
+                            : result == VxPngImage::UNSUPPORTED ? "Palette images and bit depths other than 8 and 16 "
+                                                                  "cannot be loaded."
+                            : result == VxPngImage::NO_MEMORY   ? "Not enough memory to decode the image."
+                                                                : nullptr;
+        if (cause && gError) {
+            gError->reportError("Display", "%s", cause);
+        }
         return false;
     }
     GLint alignment = 4;
@@ -248,8 +266,22 @@ bool VxDisplay::loadTextureFile(const char* name, bool mipmap)
     if (!gStorage) {
         return false;
     }
+    // The decoder's and OpenGL's messages name the file.
+    const VxErrorSubject subject(name);
+    errno = 0;
     IVxStream* stream = gStorage->openStream(name);
     if (!stream) {
+        if (gError) {
+            gError->reportError("Display", "Unable to open the picture: %s.", errno ? strerror(errno) : "not found");
+        }
+        return false;
+    }
+    if (stream->getSize() > VX_PICTURE_FILE_LIMIT) {
+        if (gError) {
+            gError->reportError("Display", "The picture is too large (%u bytes; at most %u).", stream->getSize(),
+                                VX_PICTURE_FILE_LIMIT);
+        }
+        delete stream;
         return false;
     }
     const bool result = loadTexture(*stream, mipmap);

@@ -5,6 +5,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/IVxInputStream.h"
 #include "platform/audio/VxModuleRenderer.h"
+#include "platform/audio/VxXmReader.h"
 
 #include <new>
 
@@ -82,6 +83,11 @@ bool VxMusic::open(IVxInputStream& stream)
     }
     if (output.loadModule(fileData.getData(), size)) {
         channel = CHANNEL_MODULE;
+        // The replayer plays a cut sample without complaint; the maker should hear of it.
+        VxXmReader layout;
+        if (layout.read(fileData.getData(), size) && layout.isSampleDataCut()) {
+            gError->logError(MODULE, "Warning: the module's sample data is cut short; it plays with what is there.");
+        }
         if (!output.enableSyncs()) {
             return gError->askContinue(MODULE, "Unable to set music channel synchronizer.\n%s.", output.getError());
         }

@@ -12,4 +12,10 @@ public:
     virtual void reportError(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
     // True for Continue; Abort and a dialog that cannot be shown give false.
     virtual bool askContinue(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
+    // The file being loaded, named in every message until cleared with null:
+    // a library's error text rarely says which file it was reading.
+    virtual void setSubject(const char* path) { (void)path; }
+    virtual const char* getSubject() const { return nullptr; }
+    // Whether the user was told of an error (a report, or an ask answered Abort).
+    virtual bool hasFailed() const { return false; }
 };

@@ -21,6 +21,57 @@ void formatMessage(char* buffer, const char* format, va_list args)
 VxError::~VxError()
 {
     vxCloseHandle(logFile);
+    if (!logPath[0]) {
+        return;
+    }
+    // An empty log is no news: it goes. One with records is worth pointing at.
+    if (!wroteRecord) {
+        vxDeleteFile(logPath);
+    } else {
+        fprintf(stderr, "Vexlin: the log of this run is %s\n", logPath);
+    }
+}
+
+void VxError::setSubject(const char* path)
+{
+    subject[0] = '\0';
+    if (!path) {
+        return;
+    }
+    // Shown as the user types paths: a backslash is a separator.
+    size_t i = 0;
+    for (; path[i] && i + 1 < sizeof subject; ++i) {
+        subject[i] = path[i] == '\\' ? '/' : path[i];
+    }
+    subject[i] = '\0';
+}
+
+void VxError::formatWithSubject(char* message, const char* format, va_list args)
+{
+    if (!subject[0]) {
+        formatMessage(message, format, args);
+        return;
+    }
+    char text[MESSAGE_SIZE];
+    formatMessage(text, format, args);
+    formatString(message, MESSAGE_SIZE, "%s: %s", subject, text);
+}
+
+// One line on standard error, for a user who started the program from a terminal.
+void VxError::tellTerminal(const char* module, const char* message)
+{
+    char line[MESSAGE_SIZE];
+    size_t length = 0;
+    for (const char* at = message; *at && length + 1 < sizeof line; ++at) {
+        const bool lineBreak = *at == '\r' || *at == '\n';
+        if (lineBreak && length > 0 && line[length - 1] == ' ') {
+            continue;
+        }
+        line[length++] = lineBreak ? ' ' : *at;
+    }
+    line[length] = '\0';
+    fprintf(stderr, "Vexlin: %s: %s\n", module ? module : "", line);
+    fflush(stderr);
 }
 
 bool VxError::openLog()
@@ -39,6 +90,7 @@ void VxError::writeRecord(const char* module, const char* message)
     formatString(record, sizeof record, "Module: %s%s%s%s", module ? module : "", "\r\n", message, "\r\n");
     // A failed write has nowhere to be reported.
     vxWriteAll(logFile, record, strlen(record));
+    wroteRecord = true;
 }
 
 int VxError::showDialog(bool resumable, const char* module, const char* message)
@@ -63,7 +115,7 @@ void VxError::logError(const char* module, const char* format, ...)
     char message[MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    formatMessage(message, format, args);
+    formatWithSubject(message, format, args);
     va_end(args);
     writeRecord(module, message);
 }
@@ -73,9 +125,11 @@ void VxError::reportError(const char* module, const char* format, ...)
     char message[MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    formatMessage(message, format, args);
+    formatWithSubject(message, format, args);
     va_end(args);
     writeRecord(module, message);
+    tellTerminal(module, message);
+    failed = true;
     showDialog(false, module, message);
 }
 
@@ -84,10 +138,13 @@ bool VxError::askContinue(const char* module, const char* format, ...)
     char message[MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    formatMessage(message, format, args);
+    formatWithSubject(message, format, args);
     va_end(args);
     writeRecord(module, message);
-    return showDialog(true, module, message) == 1;
+    tellTerminal(module, message);
+    const bool resume = showDialog(true, module, message) == 1;
+    failed = failed || !resume;
+    return resume;
 }
 
 bool createError()
@@ -102,4 +159,22 @@ bool createError()
     }
     gError = error;
     return true;
+}
+
+VxErrorSubject::VxErrorSubject(const char* path)
+{
+    if (!gError) {
+        return;
+    }
+    if (const char* before = gError->getSubject()) {
+        formatString(previous, static_cast<uint32_t>(sizeof previous), "%s", before);
+    }
+    gError->setSubject(path);
+}
+
+VxErrorSubject::~VxErrorSubject()
+{
+    if (gError) {
+        gError->setSubject(previous[0] ? previous : nullptr);
+    }
 }

@@ -61,7 +61,7 @@ bool VxSetup::initializeSteps(const VxSetupStep* steps, int stepCount)
 
 int VxSetup::run(const char* commandLine)
 {
-    demoMain(commandLine);
+    ran = demoMain(commandLine);
     return 0;
 }
 
@@ -69,13 +69,15 @@ int vxRunProgram(const char* commandLine)
 {
     VxSetup* setup = new (std::nothrow) VxSetup;
     if (!setup) {
-        return 0;
+        return 1;
     }
     if (!setup->initialize()) {
         delete setup;
-        return 0;
+        return 1;
     }
-    const int result = setup->run(commandLine);
+    setup->run(commandLine);
+    // A show that did not run without the user being told was cancelled by them.
+    const bool failed = gError && gError->hasFailed();
     delete setup;
-    return result;
+    return failed ? 1 : 0;
 }

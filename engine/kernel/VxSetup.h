@@ -24,10 +24,18 @@ public:
     // The same over steps of the caller's (tests replace single steps).
     bool initializeSteps(const VxSetupStep* steps, int stepCount);
     int run(const char* commandLine) override;  // always 0
+    // Whether the production said its show ran (false also when the user
+    // cancelled before it began).
+    bool showRan() const { return ran; }
+
+private:
+    bool ran = false;
 };
 
 // The production's main routine; true when the show ran to its end.
 bool demoMain(const char* commandLine);
 
-// The whole program: start-up, the production, teardown. Always 0.
+// The whole program: start-up, the production, teardown. 1 when it could
+// not start or ended on an error the user was told of; 0 when the show played
+// to its end or the user ended it.
 int vxRunProgram(const char* commandLine);

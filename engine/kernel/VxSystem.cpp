@@ -7,14 +7,19 @@
 #include "engine/display/VxWindow.h"
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
+#include "engine/kernel/VxError.h"
 #include "engine/storage/IVxStorage.h"
 #include "engine/storage/IVxStream.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
 constexpr uint64_t MUSIC_RATE = 44100;
+// Far above any module the show plays; a larger file is a mistake, not music.
+constexpr uint32_t VX_MUSIC_FILE_LIMIT = 64u << 20;
 } // namespace
 
 VxSystem::VxSystem() : VxServerObject(ID_SYSTEM)
@@ -139,8 +144,22 @@ bool VxSystem::openMusic(const char* name)
     if (!gStorage || !name) {
         return false;
     }
+    // The music's own messages (the replayer's among them) name the file.
+    const VxErrorSubject subject(name);
+    errno = 0;
     IVxStream* stream = gStorage->openStream(name);
     if (!stream) {
+        if (gError) {
+            gError->reportError("Music", "Unable to open the music file: %s.", errno ? strerror(errno) : "not found");
+        }
+        return false;
+    }
+    if (stream->getSize() > VX_MUSIC_FILE_LIMIT) {
+        if (gError) {
+            gError->reportError("Music", "The music file is too large (%u bytes; at most %u).", stream->getSize(),
+                                VX_MUSIC_FILE_LIMIT);
+        }
+        delete stream;
         return false;
     }
     music = VxMusic::create(*stream);

@@ -100,7 +100,53 @@ bool VxXmReader::read(const void* data, size_t size, IVxXmCellVisitor* visitor)
     for (; pattern <= patternCount; ++pattern) {
         patternFirst[pattern] = static_cast<uint32_t>(syncs.size());
     }
+    if (!truncated) {
+        checkInstruments(size, position, read16(bytes + 72), bytes);
+    }
     return true;
+}
+
+// Walks the instrument headers only to learn whether every sample's data is
+// there: a replayer plays a cut sample as silence or noise without a word.
+void VxXmReader::checkInstruments(size_t size, uint64_t position, unsigned instruments, const uint8_t* bytes)
+{
+    constexpr uint64_t INSTRUMENT_FIELDS = 29;   // up to the sample count
+    constexpr uint64_t SAMPLE_FIELDS = 4;        // the sample's length
+    for (unsigned instrument = 0; instrument < std::min(instruments, MAX_INSTRUMENTS); ++instrument) {
+        if (position + INSTRUMENT_FIELDS > size) {
+            sampleDataCut = true;
+            return;
+        }
+        const uint64_t headerLength = read32(bytes + position);
+        const unsigned samples = read16(bytes + position + 27);
+        if (headerLength < INSTRUMENT_FIELDS) {
+            return;   // a layout not worth guessing at
+        }
+        if (samples == 0) {
+            position += headerLength;
+            continue;
+        }
+        if (position + INSTRUMENT_FIELDS + 4 > size) {
+            sampleDataCut = true;
+            return;
+        }
+        const uint64_t sampleHeaderLength = read32(bytes + position + INSTRUMENT_FIELDS);
+        uint64_t at = position + headerLength;
+        uint64_t dataLength = 0;
+        for (unsigned sample = 0; sample < samples; ++sample) {
+            if (at + SAMPLE_FIELDS > size) {
+                sampleDataCut = true;
+                return;
+            }
+            dataLength += read32(bytes + at);
+            at += std::max<uint64_t>(sampleHeaderLength, SAMPLE_FIELDS);
+        }
+        position = at + dataLength;
+        if (position > size) {
+            sampleDataCut = true;
+            return;
+        }
+    }
 }
 
 size_t VxXmReader::readPattern(const uint8_t* bytes, size_t begin, size_t end, unsigned pattern, unsigned rows,

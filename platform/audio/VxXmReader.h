@@ -30,6 +30,7 @@ public:
     static constexpr uint8_t EFFECT_SYNC = 0x20;      // W
     static constexpr uint8_t EFFECT_EXTENDED = 0x0E;  // E8x is the other sync
     static constexpr unsigned MAX_ORDERS = 256;
+    static constexpr unsigned MAX_INSTRUMENTS = 128;
 
     // Parses the header, the order table and the packed patterns. False, with
     // getError(), when the bytes are not an XM module of a layout it knows;
@@ -39,6 +40,8 @@ public:
 
     const char* getError() const { return error; }
     bool isTruncated() const { return truncated; }
+    // The patterns are whole but the instruments or their sample data are cut.
+    bool isSampleDataCut() const { return sampleDataCut; }
     unsigned getChannelCount() const { return channelCount; }
     unsigned getPatternCount() const { return patternCount; }
     unsigned getOrderCount() const { return orderCount; }
@@ -63,9 +66,11 @@ private:
     // Returns where the pattern's last cell ends.
     size_t readPattern(const uint8_t* bytes, size_t begin, size_t end, unsigned pattern, unsigned rows,
         IVxXmCellVisitor* visitor);
+    void checkInstruments(size_t size, uint64_t position, unsigned instruments, const uint8_t* bytes);
 
     const char* error = "";
     bool truncated = false;
+    bool sampleDataCut = false;
     unsigned channelCount = 0;
     unsigned patternCount = 0;
     unsigned orderCount = 0;

@@ -1,5 +1,6 @@
 // Stands in for WinMain: reads the command line, answers what it can
-// itself (help, version, a bad option), then runs the show.
+// itself (help, version, a bad option), then runs the show. Exits with 0 when
+// the show played or the user ended it, 1 when it could not start or failed.
 
 #include "engine/display/VxDisplay.h"
 #include "engine/kernel/VxSetup.h"

@@ -79,7 +79,8 @@ protected:
         ASSERT_TRUE(fs::create_directory(work + "/data"));
         for (const fs::directory_entry& entry : fs::directory_iterator(buildDir() + "/data")) {
             if (entry.path().extension() == ".png") {
-                fs::create_symlink(fs::absolute(entry.path()), work + "/data/" + entry.path().filename().string());
+                // Copies: the storage locks what it opens, and other runs read the build's data.
+                fs::copy_file(entry.path(), work + "/data/" + entry.path().filename().string());
             }
         }
         out = work + "/out";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -194,5 +195,58 @@ TEST(ErrorCreation, FailsWhenTheTemporaryFolderTakesNoFile)
     EXPECT_FALSE(createError());
     EXPECT_EQ(gError, nullptr);
 }
+
+} // namespace
+
+namespace {
+
+struct LogEndCase {
+    const char* name;
+    Level level;            // what the run reported, if anything
+    bool reports;           // false: the run reports nothing
+    bool logKept;
+    const char* terminal;   // a piece of standard error; empty: nothing said
+};
+
+void PrintTo(const LogEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ErrorLogAtExit : public ErrorTest, public ::testing::WithParamInterface<LogEndCase> {};
+
+// A run that logged nothing leaves no file; one that logged says where its log is,
+// and the user-facing levels tell the terminal the file being loaded and the cause.
+TEST_P(ErrorLogAtExit, EmptyLogGoesAndAKeptOneIsNamed)
+{
+    const LogEndCase& c = GetParam();
+    const std::string path = error->getLogPath();
+    testing::internal::CaptureStderr();
+    if (c.reports) {
+        const VxErrorSubject subject("data\\wrong.png");
+        dialogs.answer(VxScriptedDialogs::ESCAPE);
+        raise(c.level, "Display", "IDAT: CRC error");
+    }
+    destroyEngine();
+    const std::string said = testing::internal::GetCapturedStderr();
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info) == 0, c.logKept);
+    if (c.terminal[0]) {
+        EXPECT_NE(said.find(c.terminal), std::string::npos) << said;
+        EXPECT_NE(said.find("the log of this run is " + path), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(said, "");
+    }
+}
+
+const LogEndCase logEndCases[] = {
+    {"NothingLogged", LOG, false, false, ""},
+    {"Logged", LOG, true, true, "the log of this run"},
+    {"Reported", REPORT, true, true, "Vexlin: Display: data/wrong.png: IDAT: CRC error\n"},
+    {"Asked", ASK, true, true, "Vexlin: Display: data/wrong.png: IDAT: CRC error\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ErrorLogAtExit, ::testing::ValuesIn(logEndCases),
+                         [](const ::testing::TestParamInfo<LogEndCase>& info) { return info.param.name; });
 
 } // namespace

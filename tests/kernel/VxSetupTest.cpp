@@ -212,7 +212,8 @@ TEST_F(SetupTest, RealStartUpRegistersTheEffectHostAndRebuildsWhenCalledAgain)
     ASSERT_NE(gServer, nullptr);
     ASSERT_NE(gEffect, nullptr);
     EXPECT_EQ(gServer->findObject(ID_EFFECT), dynamic_cast<VxServerObject*>(gEffect));
-    EXPECT_EQ(temp.logFiles().size(), 1u);
+    ASSERT_EQ(temp.logFiles().size(), 1u);
+    const std::string firstLog = temp.logFiles()[0];
 
     Marker* marker = new Marker;
     const int markerId = marker->id;
@@ -222,7 +223,9 @@ TEST_F(SetupTest, RealStartUpRegistersTheEffectHostAndRebuildsWhenCalledAgain)
     EXPECT_EQ(gJournal, (std::vector<std::string>{"~marker"}));
     EXPECT_EQ(gServer->findObject(markerId), nullptr);
     EXPECT_EQ(gServer->findObject(ID_EFFECT), dynamic_cast<VxServerObject*>(gEffect));
-    EXPECT_EQ(temp.logFiles().size(), 2u) << "a new error object opens a new log";
+    // A new error object opens a new log; the old one, empty, is gone.
+    ASSERT_EQ(temp.logFiles().size(), 1u);
+    EXPECT_NE(temp.logFiles()[0], firstLog);
 }
 
 TEST_F(SetupTest, CreatingAnExistingSingletonKeepsIt)
@@ -285,7 +288,7 @@ VxChildResult runHelper(const std::vector<std::string>& arguments, const std::st
     return vxRunChild(VX_KERNEL_HELPER, arguments, {{"TMPDIR", tmpdir}});
 }
 
-TEST(ProgramRun, UnwritableTemporaryFolderGivesTheBoxAndExitCodeZero)
+TEST(ProgramRun, UnwritableTemporaryFolderGivesTheBoxAndExitCodeOne)
 {
     VxScopedTempDir temp;
     const std::string plainFile = temp.path() + "/plain";
@@ -310,7 +313,7 @@ TEST(ProgramRun, UnwritableTemporaryFolderGivesTheBoxAndExitCodeZero)
         const VxChildResult result = runHelper({"start", "x"}, row.folder);
         ASSERT_TRUE(result.started);
         EXPECT_TRUE(result.exited) << "ended by a signal";
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, 1) << "a program that could not start says so in its status";
         EXPECT_EQ(result.output, "dialog|Vexlin|Unable to create error object|OK\n");
     }
 }
@@ -322,7 +325,7 @@ TEST(ProgramRun, BoxThatCannotBeShownStillReachesStandardError)
     const VxChildResult result = vxRunChild(VX_KERNEL_HELPER, {"real", "x"},
         {{"TMPDIR", temp.path() + "/missing"}, {"SDL_VIDEODRIVER", "offscreen"}}, true);
     ASSERT_TRUE(result.started);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1) << "a program that could not start says so in its status";
     EXPECT_EQ(result.output, "Vexlin: Unable to create error object\n");
 }
 

@@ -339,6 +339,23 @@ TEST_F(VxMusicTest, TruncatedModuleDoesNotCrash)
     }
 }
 
+// A module cut inside its sample data still plays; the log says which file.
+TEST_F(VxMusicTest, ModuleCutInItsSampleDataPlaysWithAWarningNamingTheFile)
+{
+    const std::vector<uint8_t> song = liveSong();
+    const char* const warning = "data/music.xm: Warning: the module's sample data is cut short";
+    for (size_t cut : {size_t(0), size_t(1), size_t(64)}) {
+        SCOPED_TRACE("last " + std::to_string(cut) + " bytes cut");
+        ASSERT_TRUE(static_cast<VxError*>(gError)->openLog());
+        const VxErrorSubject subject("data\\music.xm");
+        VxTestMemoryStream stream(std::vector<uint8_t>(song.begin(), song.end() - static_cast<long>(cut)));
+        std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
+        ASSERT_NE(music, nullptr);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(readLog().find(warning) != std::string::npos, cut > 0) << readLog();
+    }
+}
+
 TEST_F(VxMusicTest, SyncMessageWithValueFiveReachesEveryObject)
 {
     SyncListener* second = new SyncListener;

@@ -333,8 +333,13 @@ TEST(VxXmReader, EveryTruncationReadsInsideTheBytes)
         EXPECT_GE(reader.getSyncs().size(), previous);
         EXPECT_LE(reader.getSyncs().size(), full.getSyncs().size());
         previous = reader.getSyncs().size();
+        // Whole patterns with anything missing after them: the instrument or its sample.
+        if (!reader.isTruncated()) {
+            EXPECT_EQ(reader.isSampleDataCut(), length < whole.size());
+        }
     }
     EXPECT_EQ(previous, full.getSyncs().size());
+    EXPECT_FALSE(full.isSampleDataCut());
 }
 
 TEST(VxXmReader, ReadsEveryRealModule)
@@ -348,6 +353,7 @@ TEST(VxXmReader, ReadsEveryRealModule)
         VxXmReader reader;
         ASSERT_TRUE(reader.read(bytes.data(), bytes.size())) << reader.getError();
         EXPECT_FALSE(reader.isTruncated());
+        EXPECT_FALSE(reader.isSampleDataCut());
         EXPECT_GT(reader.getOrderCount(), 0u);
         // None of them carries a sync effect.
         EXPECT_TRUE(reader.getSyncs().empty());

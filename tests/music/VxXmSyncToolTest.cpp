@@ -13,7 +13,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,9 +45,9 @@ protected:
         return path;
     }
 
-    ToolRun run(const std::string& arguments)
+    ToolRun run(const std::string& arguments, const std::string& prefix = "")
     {
-        const std::string command = "'" + tool + "' " + arguments + " 2>&1";
+        const std::string command = prefix + "'" + tool + "' " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ToolRun result{-1, ""};
         if (!pipe) {
@@ -209,6 +212,40 @@ TEST_F(VxXmSyncTool, TimesAreThoseOfTheSamplesHeard)
         ASSERT_EQ(sscanf(summary.out.c_str(), "length %lf", &seconds), 1) << summary.out;
         EXPECT_NEAR(seconds, static_cast<double>(length) / 44100.0, 0.0005);
     }
+}
+
+// What a user may hand the tool by mistake is refused by name, at once, and
+// never read whole: a folder, a FIFO no one writes to, an endless device, a
+// 2 GB file that is all holes.
+TEST_F(VxXmSyncTool, RefusesWhatIsNoFileQuicklyAndWithoutReadingIt)
+{
+    struct Hostile {
+        const char* name;
+        std::string path;
+        const char* says;
+    };
+    const std::string fifo = folder + "/pipe.xm";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = folder + "/huge.xm";
+    std::ofstream(sparse).close();
+    ASSERT_EQ(truncate(sparse.c_str(), 2ll << 30), 0);
+    const std::vector<Hostile> cases = {
+        {"a folder", folder, "is a folder, not a file"},
+        {"a FIFO", fifo, "is a FIFO, not a file"},
+        {"an endless device", "/dev/zero", "is a device, not a file"},
+        {"a 2 GB sparse file", sparse, "is too large (2147483648 bytes"},
+    };
+    for (const Hostile& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        // timeout ends a tool that would wait on the FIFO or read for ever (status 124).
+        const ToolRun result = run("'" + hostile.path + "'", "timeout 60 ");
+        EXPECT_EQ(result.exitCode, 2) << result.out;
+        EXPECT_NE(result.out.find("'" + hostile.path + "' " + hostile.says), std::string::npos) << result.out;
+    }
+    // Nothing was read whole: the largest child stayed far below the file's size.
+    struct rusage usage {};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "kilobytes";
 }
 
 // The real modules hold no sync effects: a header and nothing else.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real X server: answer "No" to the full-screen question
 # with the mouse, watch a few seconds of the show, press Escape. The program
-# must end with exit code 0 and leave exactly one new log file.
+# must end with exit code 0 and, having logged nothing, leave no log file.
 # Usage: orimund_xvfb_smoke.sh BUILD_DIR
 set -u
 build="$1"
@@ -105,7 +105,7 @@ if [ "$status" != 0 ]; then
   echo "FAILED: exit code $status"; cat "$work/orimund.out"; exit 1
 fi
 logs=$(find "$work/tmp" -maxdepth 1 -name 'Vex*' | wc -l)
-if [ "$logs" != 1 ]; then
-  echo "FAILED: $logs log files in the temporary folder, not 1"; ls -la "$work/tmp"; exit 1
+if [ "$logs" != 0 ]; then
+  echo "FAILED: $logs log files in the temporary folder, not 0 (nothing was logged)"; ls -la "$work/tmp"; exit 1
 fi
-echo "PASSED: question answered No, window 640x480, Escape ended the show with exit code 0, one log file"
+echo "PASSED: question answered No, window 640x480, Escape ended the show with exit code 0, no log file left"

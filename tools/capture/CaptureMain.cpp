@@ -125,10 +125,18 @@ public:
                 return ANSWER_NO;
             }
         }
-        errors.push_back(std::string(request.title ? request.title : "") + ": " + (request.text ? request.text : ""));
+        ++errorCount;
+        // The error object has told the terminal already; other boxes are ours to tell.
+        const std::string title = request.title ? request.title : "";
+        if (title != "Vexlin Runtime Error") {
+            std::string text = title + ": " + (request.text ? request.text : "");
+            std::replace(text.begin(), text.end(), '\r', ' ');
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            fprintf(stderr, "orimund-capture: the show reported: %s\n", text.c_str());
+        }
         return request.escapeId;
     }
-    std::vector<std::string> errors;
+    int errorCount = 0;
 };
 
 class Capture : public IVxFrameSink {
@@ -574,12 +582,8 @@ int main(int argc, char** argv)
 
     const double shown = static_cast<double>(capture.getFramesPresented()) / options.fps;
     progress.finish(capture.getFramesPresented(), shown,
-                    gStopSignal == 0 && dialogs.errors.empty() && capture.error.empty() &&
+                    gStopSignal == 0 && dialogs.errorCount == 0 && capture.error.empty() &&
                         capture.getFramesPresented() > 0);
-    // What the show said went wrong comes first: it is the cause of what follows.
-    for (const std::string& said : dialogs.errors) {
-        fprintf(stderr, "orimund-capture: the show reported: %s\n", said.c_str());
-    }
     if (gStopSignal != 0) {
         capture.discard();
         fprintf(stderr, "orimund-capture: interrupted by %s: nothing was kept\n", strsignal(gStopSignal));
@@ -588,7 +592,7 @@ int main(int argc, char** argv)
     if (capture.getFramesPresented() == 0 && capture.error.empty()) {
         capture.error = "the show did not start";
     }
-    if (!dialogs.errors.empty() && capture.error.empty()) {
+    if (dialogs.errorCount > 0 && capture.error.empty()) {
         capture.error = "the show ended on an error";
     }
     if (!capture.finish(error)) {

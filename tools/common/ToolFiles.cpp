@@ -38,7 +38,7 @@ bool toolReadFile(const std::string& path, uint64_t limit, std::vector<char>& by
     bytes.clear();
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-        error = "'" + path + "': " + strerror(errno);
+        error = "cannot open '" + path + "': " + strerror(errno);
         return false;
     }
     if (const char* kind = kindOf(info.st_mode)) {

@@ -1,5 +1,5 @@
 # Configures and builds the fuzz project with clang, and seeds its corpus
-# with the real modules.
+# with the real modules and the show's own.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -DCMAKE_CXX_COMPILER=${CLANGXX} -DREPO=${REPO}
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -13,4 +13,7 @@ if(NOT built EQUAL 0)
 endif()
 file(MAKE_DIRECTORY ${BUILD}/corpus)
 file(GLOB seeds ${SEEDS}/*.xm)
+if(SHOW_MODULE AND EXISTS ${SHOW_MODULE})
+  list(APPEND seeds ${SHOW_MODULE})
+endif()
 file(COPY ${seeds} DESTINATION ${BUILD}/corpus)
