@@ -1,6 +1,7 @@
 #include "platform/os/VxOsScreen.h"
 
 #include "platform/os/VxOsSdl.h"
+#include "platform/os/VxOsWindowTable.h"
 
 #include <SDL.h>
 

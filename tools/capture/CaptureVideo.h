@@ -2,7 +2,7 @@
 // H.264 video through ffmpeg: frames are piped to it as raw RGB, never
 // written as files first; the music is muxed in once the run is complete.
 
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <cstdint>
 #include <string>
