@@ -63,12 +63,6 @@ void vxLeaveFullscreen(VxWindowHandle handle)
     }
 }
 
-bool vxIsFullscreen(VxWindowHandle handle)
-{
-    SDL_Window* window = vxOsFindSdlWindow(handle);
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-}
-
 void vxShowCursor(bool shown)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {

@@ -16,7 +16,6 @@ bool vxHasDisplayMode(int width, int height);
 bool vxEnterFullscreen(VxWindowHandle window, int width, int height);
 // Restores the desktop mode.
 void vxLeaveFullscreen(VxWindowHandle window);
-bool vxIsFullscreen(VxWindowHandle window);
 void vxShowCursor(bool shown);
 // Whether the screen saver and monitor power saving may start.
 void vxAllowScreenSaver(bool allowed);
