@@ -20,81 +20,10 @@
 #include <cstdlib>
 #include <new>
 
-const DemoAsset DEMO_ASSETS[DEMO_TEXTURE_COUNT] = {
-    {"data\\wrong.png", false, false},
-    {"data\\iwin.png", false, false},
-    {"data\\quenvar.png", true, false},
-    {"data\\presents.png", true, false},
-    {"data\\demoname1.png", true, false},
-    {"data\\demoname2.png", true, false},
-    {"data\\dot.png", true, true},
-    {"data\\a.png", true, false},
-    {"data\\really.png", true, false},
-    {"data\\nearly.png", true, false},
-    {"data\\year.png", true, false},
-    {"data\\four.png", true, false},
-    {"data\\your.png", true, false},
-    {"data\\velsk.png", true, false},
-    {"data\\not.png", true, false},
-    {"data\\is.png", true, false},
-    {"data\\years.png", true, false},
-    {"data\\these.png", true, false},
-    {"data\\they.png", true, false},
-    {"data\\with.png", true, false},
-    {"data\\boy.png", true, false},
-    {"data\\children.png", true, false},
-    {"data\\french.png", true, false},
-    {"data\\lock1.png", true, false},
-    {"data\\lock2.png", true, false},
-    {"data\\lock3.png", true, false},
-    {"data\\lock4.png", true, false},
-    {"data\\fennoch.png", true, false},
-    {"data\\umbrast.png", true, false},
-    {"data\\keltrix.png", true, false},
-    {"data\\sovane.png", true, false},
-    {"data\\dorvash.png", true, false},
-    {"data\\arrows.png", false, false},
-    {"data\\beer.png", false, false},
-    {"data\\cccp.png", false, false},
-    {"data\\dollar.png", false, false},
-    {"data\\flower.png", false, false},
-    {"data\\france.png", false, false},
-    {"data\\gear.png", false, false},
-    {"data\\hash.png", false, false},
-    {"data\\japan.png", false, false},
-    {"data\\moon.png", false, false},
-    {"data\\mouse.png", false, false},
-    {"data\\slashdot.png", false, false},
-    {"data\\smiley1.png", false, false},
-    {"data\\smiley2.png", false, false},
-    {"data\\smiley3.png", false, false},
-    {"data\\splat.png", false, false},
-    {"data\\star.png", false, false},
-    {"data\\sun.png", false, false},
-    {"data\\wheel.png", false, false},
-    {"data\\pelgrun.png", false, false},
-    {"data\\fennochtext.png", false, false},
-    {"data\\umbrasttext.png", false, false},
-    {"data\\keltrixtext.png", false, false},
-    {"data\\sovanetext.png", false, false},
-    {"data\\dorvashtext.png", false, false},
-    {"data\\pelgruntext.png", false, false},
-};
-
 namespace {
 
-// Where the effects find their pictures in the asset table.
-constexpr uint32_t TEXTURE_WRONG = 0;
-constexpr uint32_t TEXTURE_IWIN = 1;
-constexpr uint32_t TEXTURE_LOGO = 2;
-constexpr uint32_t TEXTURE_PRESENTS = 3;
-constexpr uint32_t TEXTURE_TITLE_UPPER = 4;
-constexpr uint32_t TEXTURE_TITLE_LOWER = 5;
-constexpr uint32_t TEXTURE_DOT = 6;
-constexpr uint32_t TEXTURE_WORDS = 7;        // 16 names
-constexpr uint32_t TEXTURE_LOCKS = 23;       // 4 names
-constexpr uint32_t TEXTURE_FLASH = 32;       // 19 names
-constexpr uint32_t FLASH_COUNT = 19;
+static_assert(DEMO_WORD_TEXTURE_COUNT == DemoWords::WORD_COUNT, "one picture per word");
+static_assert(DEMO_LOCK_TEXTURE_COUNT == DemoLocks::RING_COUNT, "one picture per ring");
 
 constexpr int LAYER_SCENES = 1;
 constexpr int LAYER_OVERLAYS = 2;
@@ -283,9 +212,7 @@ bool Demo::init()
     glGenTextures(static_cast<GLsizei>(textureCount), textures);
     for (uint32_t i = 0; i < DEMO_TEXTURE_COUNT; ++i) {
         const DemoAsset& asset = DEMO_ASSETS[i];
-        const bool loaded = asset.clamped ? loadClampedImage(textures[i], asset.file, asset.mipmap)
-                                          : loadImage(textures[i], asset.file, asset.mipmap);
-        if (!loaded) {
+        if (!loadTexture(textures[i], asset.file, asset.mipmap, asset.clamped)) {
             return false;
         }
     }
@@ -299,16 +226,15 @@ bool Demo::init()
 
 bool Demo::loadImage(GLuint texture, const char* name, bool mipmap)
 {
-    IVxDisplay* display = gSystem ? gSystem->getDisplay() : nullptr;
-    if (!display) {
-        return false;
-    }
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    return display->loadTextureFile(name, mipmap);
+    return loadTexture(texture, name, mipmap, false);
 }
 
 bool Demo::loadClampedImage(GLuint texture, const char* name, bool mipmap)
+{
+    return loadTexture(texture, name, mipmap, true);
+}
+
+bool Demo::loadTexture(GLuint texture, const char* name, bool mipmap, bool clamped)
 {
     IVxDisplay* display = gSystem ? gSystem->getDisplay() : nullptr;
     if (!display) {
@@ -316,8 +242,10 @@ bool Demo::loadClampedImage(GLuint texture, const char* name, bool mipmap)
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    if (clamped) {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    }
     return display->loadTextureFile(name, mipmap);
 }
 
@@ -335,7 +263,7 @@ bool Demo::render()
     return true;
 }
 
-GLuint Demo::texture(uint32_t index) const
+GLuint Demo::texture(DemoTexture index) const
 {
     return index < textureCount ? textures[index] : 0;
 }
@@ -358,8 +286,79 @@ bool Demo::receive(const VxMessage& message)
     return command(*static_cast<const unsigned char*>(message.data));
 }
 
+namespace {
+
+// The pictures switched on and off alone.
+struct ImageScene {
+    unsigned command;
+    std::unique_ptr<DemoImage> Demo::*slot;
+    DemoTexture texture;
+    const DemoRect& rect;
+    bool blend;
+    int layer;
+};
+
+const ImageScene IMAGE_SCENES[] = {
+    {3, &Demo::wrongImage, DEMO_TEXTURE_WRONG, FULL_SCREEN, false, LAYER_PICTURES},
+    {4, &Demo::iwinImage, DEMO_TEXTURE_IWIN, FULL_SCREEN, false, LAYER_PICTURES},
+    {5, &Demo::logoImage, DEMO_TEXTURE_QUENVAR, BAND, true, LAYER_OVERLAYS},
+    {6, &Demo::presentsImage, DEMO_TEXTURE_PRESENTS, BAND, true, LAYER_OVERLAYS},
+};
+
+// The member cards: portrait and caption.
+struct CardScene {
+    unsigned command;
+    DemoCard Demo::*card;
+    DemoTexture portrait;
+    DemoTexture caption;
+};
+
+const CardScene CARD_SCENES[] = {
+    {19, &Demo::fennochCard, DEMO_TEXTURE_FENNOCH, DEMO_TEXTURE_FENNOCHTEXT},
+    {20, &Demo::umbrastCard, DEMO_TEXTURE_UMBRAST, DEMO_TEXTURE_UMBRASTTEXT},
+    {21, &Demo::keltrixCard, DEMO_TEXTURE_KELTRIX, DEMO_TEXTURE_KELTRIXTEXT},
+    {22, &Demo::sovaneCard, DEMO_TEXTURE_SOVANE, DEMO_TEXTURE_SOVANETEXT},
+    {25, &Demo::dorvashCard, DEMO_TEXTURE_DORVASH, DEMO_TEXTURE_DORVASHTEXT},
+    {29, &Demo::pelgrunCard, DEMO_TEXTURE_PELGRUN, DEMO_TEXTURE_PELGRUNTEXT},
+};
+
+// The blobs' switches, each flipped by its own command.
+struct BlobSwitch {
+    unsigned command;
+    bool DemoBlobs::*flag;
+};
+
+const BlobSwitch BLOB_SWITCHES[] = {
+    {8, &DemoBlobs::reversed},
+    {9, &DemoBlobs::wireframe},
+    {13, &DemoBlobs::lighting},
+    {14, &DemoBlobs::frozen},
+};
+
+} // namespace
+
 bool Demo::command(unsigned value)
 {
+    for (const ImageScene& scene : IMAGE_SCENES) {
+        if (scene.command == value) {
+            return switchScene(this->*scene.slot, nullptr, scene.layer, [this, &scene] {
+                return new (std::nothrow) DemoImage(texture(scene.texture), scene.rect, scene.blend);
+            });
+        }
+    }
+    for (const CardScene& scene : CARD_SCENES) {
+        if (scene.command == value) {
+            return switchCard(this->*scene.card, texture(scene.portrait), texture(scene.caption));
+        }
+    }
+    for (const BlobSwitch& change : BLOB_SWITCHES) {
+        if (change.command == value) {
+            if (blobs) {
+                blobs.get()->*change.flag = !(blobs.get()->*change.flag);
+            }
+            return true;
+        }
+    }
     switch (value) {
     case 0:
         if (gSystem) {
@@ -373,40 +372,14 @@ bool Demo::command(unsigned value)
             prism->phase += 1;
         }
         return true;
-    case 3:
-        return switchScene(wrongImage, nullptr, LAYER_PICTURES, [this] {
-            return new (std::nothrow) DemoImage(texture(TEXTURE_WRONG), FULL_SCREEN, false);
-        });
-    case 4:
-        return switchScene(iwinImage, nullptr, LAYER_PICTURES, [this] {
-            return new (std::nothrow) DemoImage(texture(TEXTURE_IWIN), FULL_SCREEN, false);
-        });
-    case 5:
-        return switchScene(logoImage, nullptr, LAYER_OVERLAYS, [this] {
-            return new (std::nothrow) DemoImage(texture(TEXTURE_LOGO), BAND, true);
-        });
-    case 6:
-        return switchScene(presentsImage, nullptr, LAYER_OVERLAYS, [this] {
-            return new (std::nothrow) DemoImage(texture(TEXTURE_PRESENTS), BAND, true);
-        });
     case 7:
         return switchScene(blobs, &GREEN, LAYER_SCENES, [] { return new (std::nothrow) DemoBlobs; });
-    case 8:
-        if (blobs) {
-            blobs->reversed = !blobs->reversed;
-        }
-        return true;
-    case 9:
-        if (blobs) {
-            blobs->wireframe = !blobs->wireframe;
-        }
-        return true;
     case 10:
-        if (!textureRange(TEXTURE_WORDS, DemoWords::WORD_COUNT) && !words) {
+        if (!textureRange(DEMO_WORD_TEXTURES, DEMO_WORD_TEXTURE_COUNT) && !words) {
             return false;
         }
         return switchScene(words, &DARK_GREEN, LAYER_SCENES, [this] {
-            return new (std::nothrow) DemoWords(textureRange(TEXTURE_WORDS, DemoWords::WORD_COUNT));
+            return new (std::nothrow) DemoWords(textureRange(DEMO_WORD_TEXTURES, DEMO_WORD_TEXTURE_COUNT));
         });
     case 11:
         if (words) {
@@ -414,43 +387,25 @@ bool Demo::command(unsigned value)
         }
         return true;
     case 12:
-        return switchPair(titleImages[0], titleImages[1], texture(TEXTURE_TITLE_UPPER), UPPER_TITLE,
-                          texture(TEXTURE_TITLE_LOWER), LOWER_TITLE);
-    case 13:
-        if (blobs) {
-            blobs->lighting = !blobs->lighting;
-        }
-        return true;
-    case 14:
-        if (blobs) {
-            blobs->frozen = !blobs->frozen;
-        }
-        return true;
+        return switchPair(titleImages[0], titleImages[1], texture(DEMO_TEXTURE_DEMONAME1), UPPER_TITLE,
+                          texture(DEMO_TEXTURE_DEMONAME2), LOWER_TITLE);
     case 15:
         return switchScene(stars, &DARK_GREEN, LAYER_OVERLAYS,
-                           [this] { return new (std::nothrow) DemoStars(texture(TEXTURE_DOT)); });
+                           [this] { return new (std::nothrow) DemoStars(texture(DEMO_TEXTURE_DOT)); });
     case 16:
         return switchScene(quenvar, &ORANGE, LAYER_SCENES, [] { return new (std::nothrow) DemoQuenvar; });
     case 17:
-        if (!textureRange(TEXTURE_LOCKS, DemoLocks::RING_COUNT) && !locks) {
+        if (!textureRange(DEMO_LOCK_TEXTURES, DEMO_LOCK_TEXTURE_COUNT) && !locks) {
             return false;
         }
         return switchScene(locks, &DARK_GREEN, LAYER_SCENES, [this] {
-            return new (std::nothrow) DemoLocks(textureRange(TEXTURE_LOCKS, DemoLocks::RING_COUNT));
+            return new (std::nothrow) DemoLocks(textureRange(DEMO_LOCK_TEXTURES, DEMO_LOCK_TEXTURE_COUNT));
         });
     case 18:
         if (stars) {
             stars->advance();
         }
         return true;
-    case 19:
-        return switchCard(fennochCard, texture(27), texture(52));
-    case 20:
-        return switchCard(umbrastCard, texture(28), texture(53));
-    case 21:
-        return switchCard(keltrixCard, texture(29), texture(54));
-    case 22:
-        return switchCard(sovaneCard, texture(30), texture(55));
     case 23:
         if (locks) {
             locks->toggleSpeed();
@@ -458,22 +413,19 @@ bool Demo::command(unsigned value)
         return true;
     case 24:
         return switchScene(tolvin, &DARK_GREEN, LAYER_SCENES, [] { return new (std::nothrow) DemoTolvin; });
-    case 25:
-        return switchCard(dorvashCard, texture(31), texture(56));
     case 26:
         setClearColour(DARK_GREEN);
         return true;
     case 27:
         setClearColour(ORANGE);
         return true;
-    case 29:
-        return switchCard(pelgrunCard, texture(51), texture(57));
     case 30:
-        if (!textureRange(TEXTURE_FLASH, FLASH_COUNT) && !flash) {
+        if (!textureRange(DEMO_FLASH_TEXTURES, DEMO_FLASH_TEXTURE_COUNT) && !flash) {
             return false;
         }
         return switchScene(flash, nullptr, LAYER_PICTURES, [this] {
-            return new (std::nothrow) DemoFlash(textureRange(TEXTURE_FLASH, FLASH_COUNT), FLASH_COUNT);
+            return new (std::nothrow) DemoFlash(textureRange(DEMO_FLASH_TEXTURES, DEMO_FLASH_TEXTURE_COUNT),
+                                                DEMO_FLASH_TEXTURE_COUNT);
         });
     case 31:
         if (flash) {

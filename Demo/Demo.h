@@ -4,6 +4,7 @@
 // before the scenes draw. It loads every picture as a texture at start-up and
 // owns those textures and every scene it switches on.
 
+#include "Demo/DemoAssets.h"
 #include "engine/kernel/VxEffectObject.h"
 #include "engine/kernel/VxServerObject.h"
 
@@ -30,16 +31,6 @@ struct DemoCard {
     std::unique_ptr<DemoImage> caption;
 };
 
-// One picture of the asset table.
-struct DemoAsset {
-    const char* file;
-    bool clamped;
-    bool mipmap;
-};
-
-constexpr uint32_t DEMO_TEXTURE_COUNT = 58;
-extern const DemoAsset DEMO_ASSETS[DEMO_TEXTURE_COUNT];
-
 class Demo : public VxServerObject, public VxEffectObject {
 public:
     Demo();          // takes a fresh server id; not registered yet
@@ -60,6 +51,8 @@ public:
     // Deletes the scenes in reverse order of the fields, then the textures
     // and the cached shape lists: everything the rendering context holds.
     void releaseGraphics();
+    // Switches every scene off, last field first; the clear colour stays.
+    void deleteScenes();
 
     std::unique_ptr<DemoPrism> prism;
     std::unique_ptr<DemoImage> logoImage;
@@ -85,10 +78,11 @@ public:
 
 private:
     bool command(unsigned value);
-    GLuint texture(uint32_t index) const;                          // 0 when not loaded
+    // Binds the texture, sets its filter (and clamping) and uploads the file.
+    bool loadTexture(GLuint texture, const char* name, bool mipmap, bool clamped);
+    GLuint texture(DemoTexture index) const;                       // 0 when not loaded
     const GLuint* textureRange(uint32_t first, uint32_t count) const; // null when not loaded
     void deleteTextures();
-    void deleteScenes();
 
     bool graphicsReleased = false;  // the display has closed and taken our GL objects
 };

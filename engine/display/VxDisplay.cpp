@@ -18,10 +18,15 @@ namespace {
 
 enum { ANSWER_YES = 6, ANSWER_NO = 7, ANSWER_CANCEL = 2 };
 
+VxScreenChoice gScreenChoice = VxScreenChoice::ASK;
+
 // Yes, No or Cancel. A question that cannot be shown (no display to show it
 // on) opens a window: the safe choice that still lets the show run.
 int askFullscreen()
 {
+    if (gScreenChoice != VxScreenChoice::ASK) {
+        return gScreenChoice == VxScreenChoice::FULLSCREEN ? ANSWER_YES : ANSWER_NO;
+    }
     static const VxDialogButton buttons[] = {{ANSWER_YES, "Yes"}, {ANSWER_NO, "No"}, {ANSWER_CANCEL, "Cancel"}};
     const VxDialogRequest request{"Vexlin", "Show in fullscreen mode?", buttons, 3, ANSWER_YES, ANSWER_CANCEL,
         VX_DIALOG_QUESTION};
@@ -55,6 +60,11 @@ const char* glErrorText(GLenum error)
 
 } // namespace
 
+void VxDisplay::setScreenChoice(VxScreenChoice choice)
+{
+    gScreenChoice = choice;
+}
+
 VxDisplay* VxDisplay::create(unsigned width, unsigned height)
 {
     VxDisplay* display = new (std::nothrow) VxDisplay;
@@ -80,20 +90,23 @@ bool VxDisplay::open(unsigned width, unsigned height)
         return false;
     }
     const bool fullscreen = answer == ANSWER_YES;
-    // Only an exact mode will do; asking before any window exists keeps a
-    // refused switch free of side effects.
-    if (fullscreen && !vxHasDisplayMode(static_cast<int>(width), static_cast<int>(height))) {
-        return false;
-    }
     window = new (std::nothrow) VxDisplayWindow;
     if (!window || !window->open(width, height, fullscreen)) {
         logFailure("Unable to create window.");
         return false;
     }
     if (fullscreen) {
-        // SDL switches the screen for a window, so the switch follows its creation.
-        if (!vxEnterFullscreen(window->getHandle(), static_cast<int>(width), static_cast<int>(height))) {
-            return false;
+        // SDL switches the screen for a window, so the switch follows its
+        // creation. Most screens today have no exact mode of the picture's
+        // size: they keep their own, and the picture is scaled to fit.
+        const int w = static_cast<int>(width);
+        const int h = static_cast<int>(height);
+        if (!vxHasDisplayMode(w, h) || !vxEnterFullscreen(window->getHandle(), w, h)) {
+            if (!vxEnterDesktopFullscreen(window->getHandle())) {
+                logFailure("Unable to switch to full screen.");
+                return false;
+            }
+            window->letterbox(width, height);
         }
         modeChanged = true;
         // The cursor stays hidden for the rest of the run.
@@ -119,7 +132,8 @@ bool VxDisplay::open(unsigned width, unsigned height)
     // Vertical sync where offered; without it the loop just runs faster.
     vxSetSwapInterval(1);
     window->setViewportFollows(true);
-    glViewport(0, 0, static_cast<GLsizei>(window->width), static_cast<GLsizei>(window->height));
+    const VxViewportRect& viewport = window->getViewport();
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -165,10 +179,38 @@ void VxDisplay::present()
     if (!window) {
         return;
     }
+    if (window->isLetterboxed()) {
+        clearBars();
+    }
     glFinish();
     // Only the first pending error is read per frame.
     checkGLError();
     vxSwapBuffers(window->getHandle());
+}
+
+void VxDisplay::clearBars()
+{
+    const VxLetterboxBars bars = vxLetterboxBars(static_cast<int>(window->clientWidth),
+        static_cast<int>(window->clientHeight), window->getViewport());
+    // The frame's own clear colour and scissor state are given back afterwards.
+    GLfloat clearColour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (const VxViewportRect& bar : bars.bars) {
+        if (bar.width > 0 && bar.height > 0) {
+            glScissor(bar.x, bar.y, bar.width, bar.height);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissorWasOn) {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 bool VxDisplay::loadTexture(IVxInputStream& stream, bool mipmap)

@@ -8,11 +8,19 @@
 #include "engine/storage/VxString.h"
 #include "platform/os/VxOsGLContext.h"
 
+// How open() picks full screen or a window: by asking, or by an answer given
+// in advance (from the command line).
+enum class VxScreenChoice { ASK, FULLSCREEN, WINDOW };
+
 class VxDisplay : public IVxDisplay, public VxServerObject {
 public:
+    // Holds for every later open; ASK, the start, brings the question back.
+    static void setScreenChoice(VxScreenChoice choice);
+
     // A new open display of width by height pixels, or null: cancelled at the
-    // question, a refused mode switch (both silent), or a failure logged under
-    // module "Display". The caller owns it.
+    // question (silent), or a failure logged under module "Display". Full
+    // screen uses the exact mode where the screen has it, else the desktop's
+    // own resolution with the picture letterboxed. The caller owns it.
     static VxDisplay* create(unsigned width, unsigned height);
 
     VxDisplay();
@@ -33,11 +41,15 @@ public:
     // The window's handle, 0 when closed: for scripted input.
     VxWindowHandle getWindowHandle() const { return window ? window->getHandle() : 0; }
     bool isFullscreen() const { return modeChanged; }
+    // Full screen at the desktop's resolution, the picture centred with bars.
+    bool isLetterboxed() const { return window && window->isLetterboxed(); }
 
 private:
     // Opens the askContinue dialog for a pending OpenGL error; Abort posts
     // MSG_QUIT. False when there was an error.
     bool checkGLError();
+    // Paints the bars around a letterboxed picture black.
+    void clearBars();
 
     bool modeChanged = false;
     VxString title;

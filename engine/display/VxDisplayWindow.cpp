@@ -27,15 +27,33 @@ bool VxDisplayWindow::open(unsigned width_, unsigned height_, bool fullscreen)
     return vxMoveWindow(getHandle(), x, y, w, h);
 }
 
+void VxDisplayWindow::letterbox(unsigned pictureWidth, unsigned pictureHeight)
+{
+    aspectWidth = pictureWidth;
+    aspectHeight = pictureHeight;
+    placeViewport();
+}
+
+void VxDisplayWindow::placeViewport()
+{
+    const int w = static_cast<int>(clientWidth);
+    const int h = static_cast<int>(clientHeight);
+    viewport = isLetterboxed() ? vxFitPicture(w, h, static_cast<int>(aspectWidth), static_cast<int>(aspectHeight))
+                               : VxViewportRect{0, 0, w, h};
+    width = static_cast<uint32_t>(viewport.width);
+    height = static_cast<uint32_t>(viewport.height);
+    if (viewportFollows) {
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+}
+
 intptr_t VxDisplayWindow::onMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case VX_WM_SIZE:
-        width = static_cast<uint32_t>(lParam) & 0xFFFFu;
-        height = (static_cast<uint32_t>(lParam) >> 16) & 0xFFFFu;
-        if (viewportFollows) {
-            glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-        }
+        clientWidth = static_cast<uint32_t>(lParam) & 0xFFFFu;
+        clientHeight = (static_cast<uint32_t>(lParam) >> 16) & 0xFFFFu;
+        placeViewport();
         break;
     case VX_WM_CLOSE:
         // The loop runs on until the post is delivered with the next update.

@@ -2,6 +2,7 @@
 // The visible OpenGL window of the display: keeps the client size, ends the
 // show on Escape or close, and holds the screen saver off while focused.
 
+#include "engine/display/VxLetterbox.h"
 #include "engine/display/VxWindow.h"
 
 #include <cstdint>
@@ -21,11 +22,25 @@ public:
 
     // Set once a context draws into the window, so that sizes reach the viewport.
     void setViewportFollows(bool follows) { viewportFollows = follows; }
+    // From now on the picture keeps the aspect of pictureWidth:pictureHeight,
+    // centred in the client area with bars around it.
+    void letterbox(unsigned pictureWidth, unsigned pictureHeight);
+    bool isLetterboxed() const { return aspectWidth != 0; }
+    const VxViewportRect& getViewport() const { return viewport; }
 
-    uint32_t width = 0;    // client size from the last VX_WM_SIZE
+    // The picture's size: the client size from the last VX_WM_SIZE, or the
+    // part of it the picture covers when letterboxed.
+    uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t clientWidth = 0;
+    uint32_t clientHeight = 0;
 
 private:
+    void placeViewport();
+
+    VxViewportRect viewport;
+    unsigned aspectWidth = 0;
+    unsigned aspectHeight = 0;
     bool viewportFollows = false;
     bool holdsScreenSaver = false;
 };

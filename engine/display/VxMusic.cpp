@@ -24,12 +24,6 @@ intptr_t VxMusicWindow::onMessage(unsigned message, uintptr_t wParam, intptr_t l
     return 0;
 }
 
-void VxMusicWindow::postSync(uint8_t value)
-{
-    // A full queue loses the sync; there is no one on this thread to tell.
-    vxPostMessage(getHandle(), syncMessage, value, 0);
-}
-
 IVxMusic* VxMusic::create(IVxInputStream& stream)
 {
     VxMusic* music = new (std::nothrow) VxMusic;
@@ -64,13 +58,13 @@ bool VxMusic::open(IVxInputStream& stream)
         gError->reportError(MODULE, "Unable to create system message window.");
         return false;
     }
-    if (!output.open(VxAudioOutput::DEFAULT_DEVICE, window)) {
+    if (!output.open(VxAudioOutput::DEFAULT_DEVICE, window->getHandle(), syncMessage)) {
         gError->logError(MODULE, "%s", output.getError());
         if (!gError->askContinue(MODULE, "Unable to initialize BASS.")) {
             return false;
         }
         // No sound card: the silent output keeps the show and its syncs on time.
-        if (!output.open(VxAudioOutput::SILENT_DEVICE, window)) {
+        if (!output.open(VxAudioOutput::SILENT_DEVICE, window->getHandle(), syncMessage)) {
             gError->logError(MODULE, "%s", output.getError());
             return false;
         }

@@ -14,18 +14,16 @@
 
 class IVxInputStream;
 
-// The hidden window the syncs are posted to, from the audio layer's thread,
-// as the registered message "Vexlin Music Sync Message" with the value in the
-// low byte of wParam.
-class VxMusicWindow : public VxWindow, public IVxSyncTarget {
+// The hidden window the audio output posts the syncs to, from its own
+// thread, as the registered message "Vexlin Music Sync Message" with the
+// value in the low byte of wParam.
+class VxMusicWindow : public VxWindow {
 public:
     explicit VxMusicWindow(unsigned syncMessage_) : syncMessage(syncMessage_) {}
     unsigned getSyncMessage() const { return syncMessage; }
 
     // The sync message sends MSG_MUSIC_SYNC at once; all else is default.
     intptr_t onMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
-    // Any thread: posts the sync message to this window.
-    void postSync(uint8_t value) override;
 
 private:
     unsigned syncMessage;

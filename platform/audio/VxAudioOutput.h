@@ -1,59 +1,51 @@
 #pragma once
-// Stands in for the BASS audio library: one output at 44,100 Hz stereo (the
-// system's default device through SDL audio, or a silent output of our own
-// that consumes the music in real time), one channel (a module or a sampled
-// stream) played from memory, and each sync of the module handed to a target
-// when the frame where its row starts is being heard.
-//
-// What is heard: each block the device takes is stamped with its place on
-// the device's frame count and the time it was taken. The frame heard at a
-// later moment is that place plus the time since, in frames (never past the
-// block's end), less the frames the device still holds queued before it:
-// none for SDL's paced drivers (dummy, disk) and the silent output, which
-// take a block as it starts to play, and one block for real devices.
+// Stands in for the BASS audio library: one output at 44,100 Hz stereo on one
+// device of the table in VxAudioDevice.h, one channel (a module or a sampled
+// stream) played from memory, and each sync of the module posted to a window
+// when the frame where its row starts is being heard (see VxSyncScheduler).
+
+#include "platform/audio/VxAudioDevice.h"
+#include "platform/audio/VxAudioSource.h"
+#include "platform/audio/VxHeardClock.h"
+#include "platform/audio/VxSyncScheduler.h"
+#include "platform/os/VxOsWindow.h"
 
 #include <cstddef>
 #include <cstdint>
-
-class IVxSyncTarget {
-public:
-    virtual ~IVxSyncTarget() = default;
-    // Called on the output's own sync thread, in playing order, when the
-    // sync's first frame is being heard, with no lock of the output held.
-    virtual void postSync(uint8_t value) = 0;
-};
+#include <string>
 
 class VxAudioOutput {
 public:
-    static constexpr int DEFAULT_DEVICE = -1;   // the system's output
+    static constexpr int DEFAULT_DEVICE = -1;   // the system's output (the manual device when one is installed)
     static constexpr int SILENT_DEVICE = -2;    // no sound card: a clock of our own
-    static constexpr uint32_t BUFFER_FRAMES = 512;
 
-    VxAudioOutput();
+    VxAudioOutput() = default;
     ~VxAudioOutput();
     VxAudioOutput(const VxAudioOutput&) = delete;
     VxAudioOutput& operator=(const VxAudioOutput&) = delete;
 
-    // Opens the device, stopped, and the sync thread; syncs go to target
-    // (may be null). False, with getError(), when the device cannot open.
-    bool open(int device, IVxSyncTarget* target);
+    // Opens the device, stopped; the module's syncs are posted to syncWindow
+    // as syncMessage with the value in wParam (window 0: nowhere). False, with
+    // getError(), when the device cannot open.
+    bool open(int device, VxWindowHandle syncWindow, unsigned syncMessage);
+    // The same on a device of the caller's own.
+    bool openDriver(const VxAudioDriver& driver, VxWindowHandle syncWindow, unsigned syncMessage);
     // Frees the channel and the device and joins the threads; harmless when
-    // nothing is open. No sync reaches the target after it returns.
+    // nothing is open. No sync is posted after it returns.
     void close();
-    bool isOpen() const;
-    bool isSilent() const;
-    const char* getError() const;
+    bool isOpen() const { return driver != nullptr; }
+    bool isSilent() const { return driver == &VX_SILENT_AUDIO_DRIVER; }
+    const char* getError() const { return error.c_str(); }
 
-    // Loads a module from memory (the bytes are copied) as the channel. False,
-    // with getError(), when it is no module.
+    // Loads a module, or opens a sampled sound, as the channel. The bytes are
+    // played from where they are and must outlive the channel. False, with
+    // getError(), when they are neither.
     bool loadModule(const void* data, size_t size);
-    // Opens a sampled sound as the channel. The bytes are played from where
-    // they are and must outlive the channel.
     bool loadStream(const void* data, size_t size);
-    // From now on the module's syncs reach the target; false without a module.
+    // From now on the module's syncs are posted; false without a module.
     bool enableSyncs();
     void freeChannel();
-    bool hasChannel() const;
+    bool hasChannel();
 
     void start();          // the device runs
     void stop();           // the device halts; the channel keeps its place
@@ -70,43 +62,41 @@ public:
     // The frames the device has taken since it opened, for checks and tools.
     uint64_t getDeviceFrames();
     // Frames handed to the device that are not heard yet, as estimated.
-    uint32_t getLatencyFrames() const;
-
-    struct State;
+    uint32_t getLatencyFrames() const { return clock.getLatencyFrames(); }
 
 private:
-    friend class VxManualAudio;
-    State* state;
-};
+    enum ChannelKind { CHANNEL_MODULE, CHANNEL_STREAM };
+    // One block handed to the device: where it sits on the device's clock
+    // and which frames of the channel it carries.
+    struct Span {
+        uint64_t device;
+        uint64_t channel;
+        uint32_t frames;
+    };
+    static constexpr unsigned SPAN_CAPACITY = 32;
 
-// Stands in for the sound card in offline runs. While one is installed, the
-// system output (DEFAULT_DEVICE) of every VxAudioOutput opened is this device
-// instead: it plays only when advanced, on the caller's thread, and each sync
-// whose frame has been played by then reaches its target before advance
-// returns, so that a run on virtual time sees its syncs on the same frames
-// every time. Use: install it, let the program open its music, and advance it
-// by one video frame's worth of audio after each frame is presented.
-class VxManualAudio {
-public:
-    VxManualAudio() = default;
-    ~VxManualAudio();   // uninstalls itself
-    VxManualAudio(const VxManualAudio&) = delete;
-    VxManualAudio& operator=(const VxManualAudio&) = delete;
+    static void fillThunk(void* output, int16_t* out, uint32_t frames);
+    static void playedThunk(void* output);
+    void fill(int16_t* out, uint32_t frames);
+    bool load(ChannelKind kind, const void* data, size_t size);
+    uint64_t channelAt(int64_t heardFrame) const;
+    void clearTimeline(uint64_t channelFrame);
 
-    // Installs this device; null restores the sound card. Only before the
-    // outputs that are to use it open.
-    static void install(VxManualAudio* device);
-    static VxManualAudio* getInstalled();
+    const VxAudioDriver* driver = nullptr;
+    void* device = nullptr;
+    std::string error;
+    VxHeardClock clock;
+    VxSyncScheduler scheduler;
 
-    // Plays frames frames of the output using this device (silence while it
-    // is stopped or none is open), writing them interleaved to out when out
-    // is given (room for frames stereo frames). Returns the frames the device
-    // took: 0 while it is stopped or closed.
-    uint64_t advance(uint64_t frames, int16_t* out);
-    // Frames the device has taken since its output opened.
-    uint64_t getFrames();
-
-private:
-    friend class VxAudioOutput;
-    VxAudioOutput::State* state = nullptr;   // the output on this device, or null
+    // Guarded by the device lock: the fill reads them.
+    uint64_t deviceFrames = 0;
+    IVxAudioSource* channel = nullptr;
+    ChannelKind kind = CHANNEL_STREAM;
+    bool syncsEnabled = false;
+    bool playing = false;
+    bool paused = false;
+    Span spans[SPAN_CAPACITY] = {};
+    unsigned spanCount = 0;
+    unsigned spanNext = 0;
+    uint64_t floorChannel = 0;
 };

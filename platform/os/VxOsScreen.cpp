@@ -17,6 +17,17 @@ bool vxGetUsableArea(VxRect& area)
     return true;
 }
 
+bool vxGetDesktopSize(int& width, int& height)
+{
+    SDL_DisplayMode mode;
+    if (!vxOsInitVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        return vxOsFailWithSdl("Unable to read the desktop mode");
+    }
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
 bool vxHasDisplayMode(int width, int height)
 {
     if (!vxOsInitVideo()) {
@@ -54,6 +65,18 @@ bool vxEnterFullscreen(VxWindowHandle handle, int width, int height)
         return true;
     }
     return vxOsFail("the display offers no such mode");
+}
+
+bool vxEnterDesktopFullscreen(VxWindowHandle handle)
+{
+    SDL_Window* window = vxOsFindSdlWindow(handle);
+    if (!window) {
+        return vxOsFail("no such window");
+    }
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        return vxOsFailWithSdl("Unable to cover the desktop");
+    }
+    return true;
 }
 
 void vxLeaveFullscreen(VxWindowHandle handle)

@@ -9,11 +9,16 @@
 
 // The part of the first display that windows may cover (no panels or docks).
 bool vxGetUsableArea(VxRect& area);
+// The first display's size in the desktop's own mode.
+bool vxGetDesktopSize(int& width, int& height);
 // Whether the first display offers a mode of exactly width by height.
 bool vxHasDisplayMode(int width, int height);
 // Switches the screen to width by height for the window, which then covers
 // it from (0, 0). False, nothing switched, when the mode is refused.
 bool vxEnterFullscreen(VxWindowHandle window, int width, int height);
+// Covers the whole first display with the window at the desktop's own
+// resolution, leaving the mode as it is. False when refused.
+bool vxEnterDesktopFullscreen(VxWindowHandle window);
 // Restores the desktop mode.
 void vxLeaveFullscreen(VxWindowHandle window);
 void vxShowCursor(bool shown);

@@ -5,7 +5,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +24,14 @@ VxWindowHandle gNextMessageOnly = 0xFFFFFFF0u;
 std::mutex gRegistryMutex;
 std::map<std::string, unsigned> gRegistered;
 std::atomic<uint32_t> gPostedType{0};
+
+// Messages posted ahead of their time, in the order they come due.
+struct HeldMessage {
+    int64_t due;
+    VxOsMessage message;
+};
+std::mutex gHeldMutex;
+std::deque<HeldMessage> gHeld;
 
 bool fail(const char* reason)
 {
@@ -356,6 +367,32 @@ bool vxPostMessage(VxWindowHandle window, unsigned message, uintptr_t wParam, in
     return pushUserEvent(type, window, static_cast<int>(message), wParam, lParam);
 }
 
+int64_t vxMonotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool vxPostMessageAt(VxWindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam, int64_t due)
+{
+    std::lock_guard<std::mutex> lock(gHeldMutex);
+    const HeldMessage held{due, VxOsMessage{window, message, wParam, lParam}};
+    // Usually the latest: posted in the order they come due.
+    const auto at = std::upper_bound(gHeld.begin(), gHeld.end(), due,
+        [](int64_t time, const HeldMessage& other) { return time < other.due; });
+    gHeld.insert(at, held);
+    return true;
+}
+
+void vxWithdrawHeldMessages(VxWindowHandle window, unsigned message, int64_t after)
+{
+    std::lock_guard<std::mutex> lock(gHeldMutex);
+    gHeld.erase(std::remove_if(gHeld.begin(), gHeld.end(),
+        [&](const HeldMessage& held) {
+            return held.due > after && held.message.window == window && held.message.message == message;
+        }), gHeld.end());
+}
+
 void vxPostQuitMessage()
 {
     if (!vxOsInitEvents()) {
@@ -390,6 +427,14 @@ unsigned vxRegisterWindowMessage(const char* name)
 
 bool vxPeekMessage(VxOsMessage& message)
 {
+    {
+        std::lock_guard<std::mutex> lock(gHeldMutex);
+        if (!gHeld.empty() && gHeld.front().due <= vxMonotonicNanoseconds()) {
+            message = gHeld.front().message;
+            gHeld.pop_front();
+            return true;
+        }
+    }
     if (!vxOsEventsStarted()) {
         return false;
     }

@@ -92,6 +92,16 @@ intptr_t vxSendMessage(VxWindowHandle window, unsigned message, uintptr_t wParam
 // Queues a message for the window (0: for the thread only). Any thread. False
 // when the queue refused it.
 bool vxPostMessage(VxWindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam);
+// Queues a message that vxPeekMessage holds back until the monotonic clock
+// (std::chrono::steady_clock, in nanoseconds) reaches due, so that a thread
+// that knows ahead when something happens can post it on time without waking
+// at that moment. Messages of one window come due in the order posted. Any thread.
+bool vxPostMessageAt(VxWindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam, int64_t due);
+// Withdraws the held messages of vxPostMessageAt for window and message that
+// come due after the given time. Any thread.
+void vxWithdrawHeldMessages(VxWindowHandle window, unsigned message, int64_t after);
+// The monotonic clock of vxPostMessageAt, in nanoseconds.
+int64_t vxMonotonicNanoseconds();
 void vxPostQuitMessage();
 // The id of a named message, the same for the same name in this run; 0 when
 // no id is left. Any thread.

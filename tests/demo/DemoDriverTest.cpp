@@ -128,18 +128,37 @@ protected:
 
 // ---- start-up --------------------------------------------------------------
 
+// The pictures in the order the scene commands rely on, written out by hand
+// rather than taken from the table under test.
+const char* const EXPECTED_FILES[] = {
+    "wrong", "iwin", "quenvar", "presents", "demoname1", "demoname2", "dot",
+    "a", "really", "nearly", "year", "four", "your", "velsk", "not", "is", "years", "these", "they",
+    "with", "boy", "children", "french",
+    "lock1", "lock2", "lock3", "lock4",
+    "fennoch", "umbrast", "keltrix", "sovane", "dorvash",
+    "arrows", "beer", "cccp", "dollar", "flower", "france", "gear", "hash", "japan", "moon", "mouse",
+    "slashdot", "smiley1", "smiley2", "smiley3", "splat", "star", "sun", "wheel",
+    "pelgrun", "fennochtext", "umbrasttext", "keltrixtext", "sovanetext", "dorvashtext", "pelgruntext",
+};
+
+std::string dataFile(const char* name)
+{
+    return std::string("data\\") + name + ".png";
+}
+
 TEST_F(DemoDriverTest, InitLoadsTheAssetTableInOrder)
 {
     startDriver();
     EXPECT_EQ(demo->VxServerObject::id, static_cast<int>(ID_FIRST_DYNAMIC) + 1);   // after the listener
     EXPECT_EQ(gServer->findObject(demo->VxServerObject::id), demo);
     EXPECT_EQ(layerOf(demo), 0);
+    ASSERT_EQ(std::size(EXPECTED_FILES), 58u);
     ASSERT_EQ(demo->textureCount, 58u);
     const std::vector<TestTextureLoad>& loads = system->display.loads;
     ASSERT_EQ(loads.size(), 58u);
     for (uint32_t i = 0; i < 58; ++i) {
-        SCOPED_TRACE(loads[i].name);
-        EXPECT_EQ(loads[i].name, DEMO_ASSETS[i].file);
+        SCOPED_TRACE(EXPECTED_FILES[i]);
+        EXPECT_EQ(loads[i].name, dataFile(EXPECTED_FILES[i])) << "row " << i;
         EXPECT_EQ(loads[i].bound, demo->textures[i]) << "image i goes into texture name i";
         EXPECT_EQ(loads[i].mipmap, i == 6) << "only the dot has mipmaps";
         const bool clamped = i >= 2 && i <= 31;
@@ -147,8 +166,37 @@ TEST_F(DemoDriverTest, InitLoadsTheAssetTableInOrder)
         EXPECT_EQ(loads[i].wrapT, clamped ? GL_CLAMP : GL_REPEAT);
         EXPECT_EQ(loads[i].minFilter, GL_LINEAR);
     }
-    EXPECT_EQ(std::string(DEMO_ASSETS[0].file), "data\\wrong.png");
-    EXPECT_EQ(std::string(DEMO_ASSETS[57].file), "data\\pelgruntext.png");
+}
+
+// The names the driver picks its pictures by stand for the right rows.
+TEST(DemoAssetNames, NameTheirRows)
+{
+    struct NameCase {
+        uint32_t row;
+        const char* file;
+    };
+    const NameCase cases[] = {
+        {DEMO_TEXTURE_WRONG, "wrong"}, {DEMO_TEXTURE_IWIN, "iwin"}, {DEMO_TEXTURE_QUENVAR, "quenvar"},
+        {DEMO_TEXTURE_PRESENTS, "presents"}, {DEMO_TEXTURE_DEMONAME1, "demoname1"},
+        {DEMO_TEXTURE_DEMONAME2, "demoname2"}, {DEMO_TEXTURE_DOT, "dot"},
+        {DEMO_WORD_TEXTURES, "a"}, {DEMO_WORD_TEXTURES + DEMO_WORD_TEXTURE_COUNT - 1, "french"},
+        {DEMO_LOCK_TEXTURES, "lock1"}, {DEMO_LOCK_TEXTURES + DEMO_LOCK_TEXTURE_COUNT - 1, "lock4"},
+        {DEMO_FLASH_TEXTURES, "arrows"}, {DEMO_FLASH_TEXTURES + DEMO_FLASH_TEXTURE_COUNT - 1, "wheel"},
+        {DEMO_TEXTURE_FENNOCH, "fennoch"}, {DEMO_TEXTURE_FENNOCHTEXT, "fennochtext"},
+        {DEMO_TEXTURE_UMBRAST, "umbrast"}, {DEMO_TEXTURE_UMBRASTTEXT, "umbrasttext"},
+        {DEMO_TEXTURE_KELTRIX, "keltrix"}, {DEMO_TEXTURE_KELTRIXTEXT, "keltrixtext"},
+        {DEMO_TEXTURE_SOVANE, "sovane"}, {DEMO_TEXTURE_SOVANETEXT, "sovanetext"},
+        {DEMO_TEXTURE_DORVASH, "dorvash"}, {DEMO_TEXTURE_DORVASHTEXT, "dorvashtext"},
+        {DEMO_TEXTURE_PELGRUN, "pelgrun"}, {DEMO_TEXTURE_PELGRUNTEXT, "pelgruntext"},
+    };
+    EXPECT_EQ(DEMO_WORD_TEXTURE_COUNT, 16u);
+    EXPECT_EQ(DEMO_LOCK_TEXTURE_COUNT, 4u);
+    EXPECT_EQ(DEMO_FLASH_TEXTURE_COUNT, 19u);
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_LT(c.row, DEMO_TEXTURE_COUNT);
+        EXPECT_EQ(DEMO_ASSETS[c.row].file, dataFile(c.file));
+    }
 }
 
 TEST_F(DemoDriverTest, InitSetsTheDrawingStateFromTheClientSize)

@@ -13,7 +13,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxSetup.h"
 #include "music/VxTestSong.h"
-#include "platform/audio/VxAudioOutput.h"
+#include "platform/audio/VxManualAudio.h"
 #include "platform/os/VxOsDialogs.h"
 #include "platform/os/VxOsOffline.h"
 #include "support/VxTestSupport.h"

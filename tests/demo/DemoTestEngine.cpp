@@ -20,6 +20,9 @@ bool TestDisplay::loadTextureFile(const char* name, bool mipmap)
     if (missing.count(name)) {
         return false;
     }
+    if (pictures) {
+        return pictures->loadTextureFile(name, mipmap);
+    }
     const uint32_t colour = colourOf(name);
     unsigned char pixels[16];
     for (int i = 0; i < 4; ++i) {

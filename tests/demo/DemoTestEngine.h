@@ -32,7 +32,8 @@ public:
     void present() override {}
     bool loadTexture(IVxInputStream&, bool) override { return false; }
     // Fills the bound texture with a 2 by 2 picture of colourOf(name), or
-    // fails for a missing name.
+    // fails for a missing name; with pictures set, that display loads the
+    // file itself (the load is still recorded).
     bool loadTextureFile(const char* name, bool mipmap) override;
     uint32_t getWidth() override { return width; }
     uint32_t getHeight() override { return height; }
@@ -47,6 +48,7 @@ public:
     std::string title;
     std::set<std::string> missing;
     std::vector<TestTextureLoad> loads;
+    IVxDisplay* pictures = nullptr;
 };
 
 class TestMusic : public IVxMusic {

@@ -5,6 +5,8 @@
 #include "engine/display/VxWindowIcon.h"
 #include "platform/os/VxOsScreen.h"
 
+#include "engine/display/VxLetterbox.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -54,8 +56,6 @@ TEST_F(VxDisplayTest, AnswersToTheQuestion)
     const Case cases[] = {
         {"Escape cancels", VxScriptedDialogs::ESCAPE, 0, 640, 480, false, nullptr},
         {"Cancel", VxScriptedDialogs::FAIL, CANCEL, 640, 480, false, nullptr},
-        // The offscreen driver offers no mode of this size: a refused switch.
-        {"Enter is Yes, mode refused", VxScriptedDialogs::ENTER, 0, 641, 479, false, nullptr},
         {"No opens a window", VxScriptedDialogs::FAIL, NO, 640, 480, true, nullptr},
         {"No question shown opens a window", VxScriptedDialogs::FAIL, 0, 320, 240, true,
             "Unable to ask for fullscreen mode; opening a window."},
@@ -82,6 +82,60 @@ TEST_F(VxDisplayTest, AnswersToTheQuestion)
             EXPECT_EQ(logText(), "");
         }
     }
+}
+
+// The offscreen driver's one mode is the desktop's, so any other size has no
+// exact mode: full screen then covers the desktop with the picture letterboxed.
+TEST_F(VxDisplayTest, FullscreenWithoutTheModeLetterboxesTheDesktop)
+{
+    struct {
+        int w = 0, h = 0;
+    } desktop;
+    ASSERT_TRUE(vxGetDesktopSize(desktop.w, desktop.h));
+    struct Case {
+        const char* name;
+        unsigned width, height;
+    };
+    const Case cases[] = {{"four by three", 640, 480}, {"square", 500, 500}, {"odd size", 641, 479}, {"tall", 300, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(desktop.w == int(c.width) && desktop.h == int(c.height));
+        dialogs.answer(VxScriptedDialogs::ENTER);
+        std::unique_ptr<VxDisplay> display(VxDisplay::create(c.width, c.height));
+        ASSERT_TRUE(display) << logText();
+        pumpMessages();
+        EXPECT_TRUE(display->isFullscreen());
+        EXPECT_TRUE(display->isLetterboxed());
+        VxRect client{};
+        ASSERT_TRUE(vxGetWindowRect(display->getWindowHandle(), client));
+        EXPECT_EQ(client.width, desktop.w);
+        EXPECT_EQ(client.height, desktop.h);
+        const VxViewportRect fit = vxFitPicture(desktop.w, desktop.h, int(c.width), int(c.height));
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], fit.x);
+        EXPECT_EQ(viewport[1], fit.y);
+        EXPECT_EQ(viewport[2], fit.width);
+        EXPECT_EQ(viewport[3], fit.height);
+        // The picture's size, so that projections keep the picture's aspect.
+        EXPECT_EQ(display->getWidth(), unsigned(fit.width));
+        EXPECT_EQ(display->getHeight(), unsigned(fit.height));
+
+        // The bars are painted at the end of the frame; the frame's own state
+        // is left as it was. (The pixels are checked in a real X server: the
+        // offscreen driver keeps its first surface size.)
+        glClearColor(1.0f, 0.526f, 0.02f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        display->present();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        GLfloat clearColour[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        EXPECT_FLOAT_EQ(clearColour[1], 0.526f) << "the frame's clear colour is given back";
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the scissor test is given back";
+        display->close();
+        EXPECT_FALSE(display->isFullscreen());
+    }
+    EXPECT_EQ(logText(), "");
 }
 
 TEST_F(VxDisplayTest, WindowedClientAreaIsCentredInTheUsableArea)

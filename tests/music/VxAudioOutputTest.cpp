@@ -1,5 +1,6 @@
 #include "VxLiveSong.h"
 #include "platform/audio/VxAudioOutput.h"
+#include "platform/os/VxOsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,49 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records each sync with the position heard when it was handed over.
-class Recorder : public IVxSyncTarget {
+// A message-only window that records each sync posted to it with the
+// position heard when the main thread's pump hands it over.
+class Recorder {
 public:
-    explicit Recorder(VxAudioOutput& output_) : output(output_) {}
-    void postSync(uint8_t value) override
+    explicit Recorder(VxAudioOutput& output_) : output(output_)
     {
-        const double heard = output.getPosition();
-        std::lock_guard<std::mutex> lock(mutex);
-        arrivals.push_back(VxArrival{value, heard});
+        message = vxRegisterWindowMessage("Vexlin Audio Output Test Sync");
+        window = vxCreateWindow(VX_WINDOW_MESSAGE_ONLY, 0, 0, &Recorder::procedure, this);
     }
-    std::vector<VxArrival> take()
+    ~Recorder() { vxDestroyWindow(window); }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    bool open(int device) { return window != 0 && output.open(device, window, message); }
+    void pump()
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        VxOsMessage next{};
+        while (vxPeekMessage(next)) {
+            vxDispatchMessage(next);
+        }
+    }
+    const std::vector<VxArrival>& take()
+    {
+        pump();
         return arrivals;
     }
-    size_t count()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return arrivals.size();
-    }
+    size_t count() { return take().size(); }
 
 private:
+    static intptr_t procedure(void* object, VxWindowHandle window, unsigned message, uintptr_t wParam,
+        intptr_t lParam)
+    {
+        Recorder& self = *static_cast<Recorder*>(object);
+        if (message != self.message) {
+            return vxDefWindowProc(window, message, wParam, lParam);
+        }
+        self.arrivals.push_back(VxArrival{static_cast<uint8_t>(wParam), self.output.getPosition()});
+        return 0;
+    }
+
     VxAudioOutput& output;
-    std::mutex mutex;
+    unsigned message = 0;
+    VxWindowHandle window = 0;
     std::vector<VxArrival> arrivals;
 };
 
@@ -44,7 +64,7 @@ bool waitFor(Recorder& recorder, size_t count, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (recorder.count() < count && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(1ms);
     }
     return recorder.count() >= count;
 }
@@ -76,7 +96,7 @@ TEST_P(VxAudioOutputLive, SyncsArriveInOrderWhenHeard)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         VxAudioOutput output;
         Recorder recorder(output);
-        ASSERT_TRUE(output.open(GetParam().device, &recorder)) << output.getError();
+        ASSERT_TRUE(recorder.open(GetParam().device)) << output.getError();
         EXPECT_EQ(output.isSilent(), GetParam().device == VxAudioOutput::SILENT_DEVICE);
         ASSERT_TRUE(output.loadModule(song.data(), song.size()));
         ASSERT_TRUE(output.enableSyncs());
@@ -106,7 +126,7 @@ TEST(VxAudioOutput, NoSoundCardFailsTheSystemOutputOnly)
     const std::string saved = before ? before : "";
     setenv("SDL_AUDIODRIVER", "vx_no_such_driver", 1);
     VxAudioOutput output;
-    const bool opened = output.open(VxAudioOutput::DEFAULT_DEVICE, nullptr);
+    const bool opened = output.open(VxAudioOutput::DEFAULT_DEVICE, 0, 0);
     const std::string error = output.getError();
     if (before) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
@@ -116,8 +136,8 @@ TEST(VxAudioOutput, NoSoundCardFailsTheSystemOutputOnly)
     EXPECT_FALSE(opened);
     EXPECT_FALSE(output.isOpen());
     EXPECT_NE(error.find("no audio output"), std::string::npos) << error;
-    EXPECT_TRUE(output.open(VxAudioOutput::SILENT_DEVICE, nullptr));
-    EXPECT_FALSE(output.open(-7, nullptr));
+    EXPECT_TRUE(output.open(VxAudioOutput::SILENT_DEVICE, 0, 0));
+    EXPECT_FALSE(output.open(-7, 0, 0));
 }
 
 TEST(VxAudioOutput, PositionNeverGoesBackExceptAtASeek)
@@ -125,7 +145,7 @@ TEST(VxAudioOutput, PositionNeverGoesBackExceptAtASeek)
     const std::vector<uint8_t> song = liveSong();
     VxAudioOutput output;
     Recorder recorder(output);
-    ASSERT_TRUE(output.open(VxAudioOutput::SILENT_DEVICE, &recorder));
+    ASSERT_TRUE(recorder.open(VxAudioOutput::SILENT_DEVICE));
     EXPECT_EQ(output.getPosition(), -1.0);
     EXPECT_FALSE(output.setPosition(0.5));
     ASSERT_TRUE(output.loadModule(song.data(), song.size()));
@@ -179,7 +199,7 @@ TEST(VxAudioOutput, StoppedDeviceHoldsTheMusic)
     const std::vector<uint8_t> song = liveSong();
     VxAudioOutput output;
     Recorder recorder(output);
-    ASSERT_TRUE(output.open(VxAudioOutput::SILENT_DEVICE, &recorder));
+    ASSERT_TRUE(recorder.open(VxAudioOutput::SILENT_DEVICE));
     ASSERT_TRUE(output.loadModule(song.data(), song.size()));
     ASSERT_TRUE(output.enableSyncs());
     output.play();
@@ -203,7 +223,7 @@ TEST(VxAudioOutput, StoppedDeviceHoldsTheMusic)
 TEST(VxAudioOutput, StreamsAndModulesWithoutMapHaveNoSyncs)
 {
     VxAudioOutput output;
-    ASSERT_TRUE(output.open(VxAudioOutput::SILENT_DEVICE, nullptr));
+    ASSERT_TRUE(output.open(VxAudioOutput::SILENT_DEVICE, 0, 0));
     const std::vector<uint8_t> wav = makeSound(VX_SOUND_WAV, 44100, 2, 4410);
     EXPECT_FALSE(output.loadModule(wav.data(), wav.size()));
     ASSERT_TRUE(output.loadStream(wav.data(), wav.size()));

@@ -5,6 +5,7 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxError.h"
 #include "engine/kernel/VxServer.h"
+#include "platform/audio/VxManualAudio.h"
 #include "platform/os/VxOsDialogs.h"
 
 #include <gtest/gtest.h>
@@ -341,7 +342,7 @@ TEST_F(VxMusicTest, SyncMessageWithValueFiveReachesEveryObject)
     ASSERT_NE(message, 0u);
     VxMusicWindow window(message);
     ASSERT_TRUE(window.create(VX_WINDOW_MESSAGE_ONLY));
-    window.postSync(5);
+    ASSERT_TRUE(vxPostMessage(window.getHandle(), message, 5, 0));
     // Only the low byte of wParam is the value.
     ASSERT_TRUE(vxPostMessage(window.getHandle(), message, 0x1205, 0));
     ASSERT_TRUE(vxPostMessage(window.getHandle(), message + 1, 7, 0));

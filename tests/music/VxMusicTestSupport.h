@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the music tests: an input stream over bytes in memory, sounds
-// made with libsndfile, files of the shared test data.
+// made with libsndfile, files of the test data in tests/data.
 
 #include "engine/storage/IVxInputStream.h"
 #include "platform/audio/VxAudioSource.h"

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(VxPackTest, PackListAndExtractARealTree)
 {
-    // The shared test data, made writable (files are opened for writing).
+    // The project's test data, made writable (files are opened for writing).
     fs::create_directories(at("src"));
     fs::copy(vxTestDataPath(""), at("src/testdata"), fs::copy_options::recursive);
     for (const auto& entry : fs::recursive_directory_iterator(at("src"))) {

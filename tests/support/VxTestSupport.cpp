@@ -6,7 +6,7 @@
 std::string vxTestDataPath(const std::string& relative)
 {
     const char* root = getenv("VX_TESTDATA");
-    return std::string(root ? root : "../shared/testdata") + "/" + relative;
+    return std::string(root ? root : VX_DEFAULT_TESTDATA) + "/" + relative;
 }
 
 std::string vxMakeTempFolder(const char* prefix)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Path of a file of the shared test data (PNG suite, XM modules).
+// Path of a file of the test data under tests/data (PNG suite, XM modules).
 std::string vxTestDataPath(const std::string& relative);
 // A fresh empty folder under the temporary folder, removed by the caller's fixture.
 std::string vxMakeTempFolder(const char* prefix);

@@ -13,19 +13,21 @@
 #include "engine/kernel/VxEngine.h"
 #include "engine/kernel/VxServerObject.h"
 #include "engine/kernel/VxSetup.h"
-#include "platform/audio/VxAudioOutput.h"
+#include "platform/audio/VxManualAudio.h"
 #include "platform/audio/VxModuleRenderer.h"
 #include "platform/os/VxOsDialogs.h"
 #include "platform/os/VxOsOffline.h"
 #include "platform/os/VxOsTime.h"
 #include "platform/os/VxOsWindow.h"
+#include "tools/common/ToolFiles.h"
 
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,29 @@ constexpr uint64_t AUDIO_RATE = 44100;
 constexpr int ANSWER_NO = 7;                 // the full-screen question's "No"
 constexpr int64_t CAPTURE_SEED_TIME = 1000000000; // layouts drawn the same on every capture
 constexpr int OBSERVER_ID = 900;             // below the ids the server hands out
+// Music that ends without the end command leaves the show running on
+// silence for ever; the capture keeps this much after the last sample, so
+// the final notes' release and the last picture are in.
+constexpr double TAIL_SECONDS = 2.0;
+const char* const MUSIC_PATH = "data/music.xm";
+
+volatile sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int number)
+{
+    gStopSignal = number;
+}
+
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(number, &action, nullptr);
+    }
+}
 
 int usageError(const std::string& message)
 {
@@ -54,31 +79,61 @@ struct SyncRecord {
     unsigned command;
 };
 
-// What the capture knows of the music before the run: for the progress line.
-double expectedShowLength(const std::string& musicPath)
+// What the capture knows of the music before the run: where the show ends.
+struct MusicFacts {
+    double endCommand = -1.0;   // seconds of the first end command; < 0: none
+    double musicEnd = 0.0;      // seconds of the last sample
+    double showEnd() const { return endCommand >= 0.0 ? endCommand : musicEnd + TAIL_SECONDS; }
+};
+
+bool readMusicFacts(const std::string& musicPath, MusicFacts& facts, std::string& error)
 {
-    std::ifstream file(musicPath, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    if (!toolReadFile(musicPath, TOOL_INPUT_LIMIT, bytes, error)) {
+        return false;
+    }
     VxModuleRenderer renderer;
     if (bytes.empty() || !renderer.load(bytes.data(), bytes.size())) {
-        return 0.0;
+        error = "'" + musicPath + "' is not music that can be played" +
+                (bytes.empty() ? std::string(" (the file is empty)") : " (" + std::string(renderer.getError()) + ")");
+        return false;
     }
     std::vector<int16_t> frames;
     std::vector<VxSyncEvent> syncs;
     renderer.renderWhole(frames, &syncs);
+    facts.musicEnd = static_cast<double>(frames.size() / 2) / AUDIO_RATE;
     for (const VxSyncEvent& sync : syncs) {
         if (sync.value == 0) {
-            return static_cast<double>(sync.frame) / AUDIO_RATE;
+            facts.endCommand = static_cast<double>(sync.frame) / AUDIO_RATE;
+            break;
         }
     }
-    return static_cast<double>(frames.size() / 2) / AUDIO_RATE;
+    return true;
 }
+
+// The capture's answers: No to the full-screen question (the one dialog
+// with a No button); every other dialog is an error of the show, kept to be
+// told and closed as Escape would.
+class CaptureDialogs : public IVxDialogs {
+public:
+    int show(const VxDialogRequest& request) override
+    {
+        for (int i = 0; i < request.buttonCount; ++i) {
+            if (request.buttons[i].id == ANSWER_NO) {
+                return ANSWER_NO;
+            }
+        }
+        errors.push_back(std::string(request.title ? request.title : "") + ": " + (request.text ? request.text : ""));
+        return request.escapeId;
+    }
+    std::vector<std::string> errors;
+};
 
 class Capture : public IVxFrameSink {
 public:
-    Capture(const CaptureOptions& options_, VxManualAudio& audio_, CaptureProgress& progress_)
+    Capture(const CaptureOptions& options_, VxManualAudio& audio_, CaptureProgress& progress_, double stopAt_)
         : options(options_), audio(audio_), progress(progress_),
-          firstFrame(static_cast<uint64_t>(options.from * options.fps + 0.999999))
+          firstFrame(static_cast<uint64_t>(options.from * options.fps + 0.999999)), stopAt(stopAt_)
     {
     }
 
@@ -90,6 +145,13 @@ public:
 
     void onFrame(const uint8_t* rgb, int width, int height, uint64_t frame) override
     {
+        if (gStopSignal != 0) {
+            // Interrupted: nothing more is written, the run winds down.
+            if (gSystem) {
+                gSystem->requestStop();
+            }
+            return;
+        }
         framesPresented = frame + 1;
         if (frame >= firstFrame) {
             writeFrame(rgb, width, height, frame);
@@ -98,7 +160,8 @@ public:
         playUpTo(frame + 1);
         const double nextTime = static_cast<double>(frame + 1) / options.fps;
         progress.update(frame + 1, nextTime);
-        if (options.to >= 0.0 && nextTime >= options.to - 1e-9 && gSystem) {
+        if (nextTime >= stopAt - 1e-9 && gSystem) {
+            reachedStop = true;
             gSystem->requestStop();
         }
         if (!error.empty() && gSystem) {
@@ -107,12 +170,15 @@ public:
     }
 
     bool finish(std::string& message);
+    // Drops what an interrupted or failed run wrote: the frames and the partial video.
+    void discard();
     uint64_t getFramesPresented() const { return framesPresented; }
     uint64_t getFramesWritten() const { return framesPresented > firstFrame ? framesPresented - firstFrame : 0; }
 
     std::string encoder;
     bool encoderMissing = false;    // frames go to PNG files in place of a video
     std::string error;
+    bool reachedStop = false;   // stopped by the capture's own end time, not the show
 
 private:
     // Plays the music up to and including the last audio frame of video frame k.
@@ -142,6 +208,7 @@ private:
                 error = message;
                 return;
             }
+            framesOnDisk = frame + 1;
         }
         if (!encoder.empty()) {
             if (!video.isStarted()) {
@@ -163,14 +230,24 @@ private:
         }
     }
 
-    std::string videoPath() const { return options.outDir + "/.orimund-video.mp4"; }
+    // A visible name that says it is unfinished: a killed run leaves no hidden file.
+    std::string videoPath() const
+    {
+        if (videoName.empty()) {
+            videoName = captureTemporaryName(options.outDir + "/orimund.mp4");
+        }
+        return videoName;
+    }
     std::string logPath() const { return options.outDir + "/ffmpeg.log"; }
 
     const CaptureOptions& options;
     VxManualAudio& audio;
     CaptureProgress& progress;
     const uint64_t firstFrame;
+    const double stopAt;
+    mutable std::string videoName;
     uint64_t framesPresented = 0;
+    uint64_t framesOnDisk = 0;   // frames [firstFrame, framesOnDisk) are PNG files
     uint64_t played = 0;
     std::vector<int16_t> music;
     std::vector<SyncRecord> syncs;
@@ -179,56 +256,99 @@ private:
     int videoHeight = 0;
 };
 
+void Capture::discard()
+{
+    std::string ignored;
+    video.finish(ignored);
+    remove(videoPath().c_str());
+    for (uint64_t frame = firstFrame; frame < framesOnDisk; ++frame) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
+        remove((options.outDir + name).c_str());
+    }
+    framesOnDisk = 0;
+}
+
 bool Capture::finish(std::string& message)
 {
-    bool ok = error.empty();
-    if (!ok) {
+    if (!error.empty()) {
         message = error;
+        return false;
     }
     std::string videoError;
-    if (!video.finish(videoError) && ok) {
+    if (!video.finish(videoError)) {
         message = videoError;
-        ok = false;
+        return false;
     }
     // The music of the frames written: from the first written frame's start
     // to the end of the last frame.
     const uint64_t begin = std::min<uint64_t>(audioFramesBefore(firstFrame, options.fps), music.size() / 2);
     const uint64_t end = std::min<uint64_t>(audioFramesBefore(framesPresented, options.fps), music.size() / 2);
     const std::string wavPath = options.outDir + "/music.wav";
+    const std::string syncsPath = options.outDir + "/syncs.tsv";
+    const std::string videoOut = options.outDir + "/orimund.mp4";
+    // Written under temporary names; renamed into place only once all are complete.
+    const std::string wavPart = captureTemporaryName(wavPath);
+    const std::string syncsPart = captureTemporaryName(syncsPath);
+    const std::string videoPart = captureTemporaryName(videoOut);
+    auto dropParts = [&]() {
+        remove(wavPart.c_str());
+        remove(syncsPart.c_str());
+        remove(videoPart.c_str());
+        remove(videoPath().c_str());
+    };
     std::string fileError;
-    if (!writeWavFile(wavPath, music.data() + 2 * begin, end > begin ? end - begin : 0, 2, AUDIO_RATE, fileError) && ok) {
+    if (!writeWavFile(wavPart, music.data() + 2 * begin, end > begin ? end - begin : 0, 2, AUDIO_RATE, fileError)) {
         message = fileError;
-        ok = false;
+        dropParts();
+        return false;
     }
     CaptureTextFile log;
-    if (log.open(options.outDir + "/syncs.tsv", fileError)) {
-        log.printLine("# frame\tseconds\tcommand");
-        for (const SyncRecord& sync : syncs) {
-            char line[64];
-            snprintf(line, sizeof line, "%llu\t%.3f\t%u", static_cast<unsigned long long>(sync.frame),
-                     static_cast<double>(sync.frame) / options.fps, sync.command);
-            log.printLine(line);
-        }
-        if (!log.commit(fileError) && ok) {
-            message = fileError;
-            ok = false;
-        }
-    } else if (ok) {
+    if (!log.open(syncsPart, fileError)) {
         message = fileError;
-        ok = false;
+        dropParts();
+        return false;
     }
-    if (ok && !encoder.empty() && getFramesWritten() > 0) {
-        if (!CaptureVideo::mux(encoder, videoPath(), wavPath, options.outDir + "/orimund.mp4", logPath(), fileError)) {
-            message = fileError;
-            ok = false;
+    log.printLine("# frame\tseconds\tcommand");
+    for (const SyncRecord& sync : syncs) {
+        char line[64];
+        snprintf(line, sizeof line, "%llu\t%.3f\t%u", static_cast<unsigned long long>(sync.frame),
+                 static_cast<double>(sync.frame) / options.fps, sync.command);
+        log.printLine(line);
+    }
+    if (!log.commit(fileError)) {
+        message = fileError;
+        dropParts();
+        return false;
+    }
+    const bool muxed = !encoder.empty() && getFramesWritten() > 0;
+    if (muxed && !CaptureVideo::mux(encoder, videoPath(), wavPart, videoPart, logPath(), fileError)) {
+        message = fileError;
+        dropParts();
+        return false;
+    }
+    if (gStopSignal != 0) {
+        dropParts();
+        return false;
+    }
+    const std::pair<const std::string*, const std::string*> moves[] = {
+        {&wavPart, &wavPath}, {&syncsPart, &syncsPath}, {&videoPart, &videoOut}};
+    for (const auto& move : moves) {
+        if (move.second == &videoOut && !muxed) {
+            continue;
+        }
+        if (rename(move.first->c_str(), move.second->c_str()) != 0) {
+            message = "cannot move '" + *move.first + "' to '" + *move.second + "': " + strerror(errno);
+            dropParts();
+            return false;
         }
     }
     remove(videoPath().c_str());
-    std::error_code ignored;
-    if (ok && std::filesystem::exists(logPath()) && std::filesystem::file_size(logPath(), ignored) == 0) {
+    std::error_code failure;
+    if (std::filesystem::file_size(logPath(), failure) == 0 && !failure) {
         remove(logPath().c_str());   // ffmpeg had nothing to say
     }
-    return ok;
+    return true;
 }
 
 // Hears the engine's broadcasts for the capture: the start of the loop and
@@ -254,7 +374,11 @@ bool prepareFolder(const std::string& folder, std::string& error)
 {
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
-    if (!std::filesystem::is_directory(folder)) {
+    std::error_code checked;
+    if (!std::filesystem::is_directory(folder, checked)) {
+        if (!failure) {
+            failure = checked;
+        }
         error = "cannot use '" + folder + "' as the output folder" + (failure ? ": " + failure.message() : std::string());
         return false;
     }
@@ -264,6 +388,38 @@ bool prepareFolder(const std::string& folder, std::string& error)
         return false;
     }
     return true;   // the probe is dropped uncommitted
+}
+
+// Frames of an earlier capture would pass for this one's: they go first.
+bool removeStaleOutputs(const std::string& folder, std::string& error)
+{
+    std::error_code failure;
+    std::vector<std::string> stale;
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        const std::string name = entry->path().filename().string();
+        const bool frame = name.size() == 16 && name.compare(0, 6, "frame-") == 0 &&
+                           name.compare(12, 4, ".png") == 0 &&
+                           name.find_first_not_of("0123456789", 6) == 12;
+        if (frame || name == "orimund.mp4" || name == "music.wav" || name == "syncs.tsv") {
+            stale.push_back(entry->path().string());
+        }
+    }
+    if (failure) {
+        error = "cannot list '" + folder + "': " + failure.message();
+        return false;
+    }
+    for (const std::string& path : stale) {
+        if (!std::filesystem::remove(path, failure) && failure) {
+            error = "cannot remove '" + path + "' of an earlier capture: " + failure.message();
+            return false;
+        }
+    }
+    if (!stale.empty()) {
+        fprintf(stderr, "orimund-capture: removed %zu files of an earlier capture from '%s'\n", stale.size(),
+                folder.c_str());
+    }
+    return true;
 }
 
 } // namespace
@@ -282,26 +438,39 @@ int main(int argc, char** argv)
     if (!prepareFolder(options.outDir, error)) {
         return usageError(error);
     }
-    if (!std::filesystem::is_regular_file("data/music.xm")) {
-        fprintf(stderr, "orimund-capture: there is no data/music.xm here: run it from the folder that holds data/\n");
-        return 2;
+    MusicFacts facts;
+    std::error_code failure;
+    if (!std::filesystem::is_directory("data", failure)) {
+        fprintf(stderr, "orimund-capture: there is no data folder here (%s): run it from the folder that holds data/\n",
+                failure ? failure.message().c_str() : "not found");
+        return 1;
     }
-
-    double expectedEnd = expectedShowLength("data/music.xm");
-    if (options.to >= 0.0 && (expectedEnd <= 0.0 || options.to < expectedEnd)) {
-        expectedEnd = options.to;
+    if (!readMusicFacts(MUSIC_PATH, facts, error)) {
+        fprintf(stderr, "orimund-capture: %s\n", error.c_str());
+        return 1;
     }
+    if (options.from >= facts.showEnd()) {
+        char text[160];
+        snprintf(text, sizeof text, "--from %.3f is past the end of the show (%.3f s)", options.from, facts.showEnd());
+        return usageError(text);
+    }
+    if (!removeStaleOutputs(options.outDir, error)) {
+        fprintf(stderr, "orimund-capture: %s\n", error.c_str());
+        return 1;
+    }
+    const double stopAt = options.to >= 0.0 ? options.to : facts.showEnd() + (facts.endCommand >= 0.0 ? TAIL_SECONDS : 0.0);
+    const double expectedEnd = std::min(stopAt, facts.showEnd());
     CaptureProgress progress(expectedEnd, options.from);
     VxManualAudio audio;
-    Capture capture(options, audio, progress);
+    Capture capture(options, audio, progress, stopAt);
     capture.encoder = options.video ? CaptureVideo::findEncoder() : std::string();
     capture.encoderMissing = options.video && capture.encoder.empty();
     if (capture.encoderMissing) {
         fprintf(stderr, "orimund-capture: ffmpeg is not installed: writing PNG frames and a WAV instead of a video\n");
     }
 
-    VxScriptedDialogs dialogs;
-    dialogs.answerButton(ANSWER_NO);
+    catchStopSignals();
+    CaptureDialogs dialogs;
     VxManualAudio::install(&audio);
     vxFixCalendarTime(CAPTURE_SEED_TIME);
     VxOfflineMode offline;
@@ -328,29 +497,41 @@ int main(int argc, char** argv)
     vxReleaseCalendarTime();
 
     const double shown = static_cast<double>(capture.getFramesPresented()) / options.fps;
-    progress.finish(capture.getFramesPresented(), shown);
-    const bool written = capture.finish(error);
-    int status = 0;
-    if (!written) {
-        fprintf(stderr, "orimund-capture: %s\n", error.c_str());
-        status = 1;
+    progress.finish(capture.getFramesPresented(), shown,
+                    gStopSignal == 0 && dialogs.errors.empty() && capture.error.empty() &&
+                        capture.getFramesPresented() > 0);
+    // What the show said went wrong comes first: it is the cause of what follows.
+    for (const std::string& said : dialogs.errors) {
+        fprintf(stderr, "orimund-capture: the show reported: %s\n", said.c_str());
     }
-    // The full-screen question is expected; any other dialog is an error of the show.
-    for (size_t i = 1; i < dialogs.shown.size(); ++i) {
-        fprintf(stderr, "orimund-capture: the show reported: %s\n%s\n", dialogs.shown[i].title.c_str(),
-                dialogs.shown[i].text.c_str());
-        status = 1;
+    if (gStopSignal != 0) {
+        capture.discard();
+        fprintf(stderr, "orimund-capture: interrupted by %s: nothing was kept\n", strsignal(gStopSignal));
+        return 128 + gStopSignal;
     }
-    if (capture.getFramesPresented() == 0) {
-        fprintf(stderr, "orimund-capture: the show did not start (is data/ complete? see the Vex*.tmp log in the temporary folder)\n");
-        status = 1;
+    if (capture.getFramesPresented() == 0 && capture.error.empty()) {
+        capture.error = "the show did not start";
     }
-    if (status == 0) {
-        printf("Captured %llu frames (%.2f s of show) into %s\n",
-               static_cast<unsigned long long>(capture.getFramesWritten()), shown - options.from, options.outDir.c_str());
-        if (!capture.encoder.empty()) {
-            printf("Video: %s/orimund.mp4\n", options.outDir.c_str());
+    if (!dialogs.errors.empty() && capture.error.empty()) {
+        capture.error = "the show ended on an error";
+    }
+    if (!capture.finish(error)) {
+        capture.discard();
+        if (gStopSignal != 0) {
+            fprintf(stderr, "orimund-capture: interrupted by %s: nothing was kept\n", strsignal(gStopSignal));
+            return 128 + gStopSignal;
         }
+        fprintf(stderr, "orimund-capture: %s: nothing was kept\n", error.c_str());
+        return 1;
     }
-    return status;
+    if (capture.reachedStop && options.to < 0.0 && facts.endCommand < 0.0) {
+        fprintf(stderr, "orimund-capture: stopped %.1f s after the end of the music: it has no end command\n",
+                TAIL_SECONDS);
+    }
+    printf("Captured %llu frames (%.2f s of show) into %s\n",
+           static_cast<unsigned long long>(capture.getFramesWritten()), shown - options.from, options.outDir.c_str());
+    if (!capture.encoder.empty()) {
+        printf("Video: %s/orimund.mp4\n", options.outDir.c_str());
+    }
+    return 0;
 }

@@ -38,8 +38,9 @@ void CaptureProgress::update(uint64_t frame, double showTime)
     }
 }
 
-void CaptureProgress::finish(uint64_t frames, double showTime)
+void CaptureProgress::finish(uint64_t frames, double showTime, bool complete)
 {
+    full = complete;
     draw(frames, showTime, true);
 }
 
@@ -48,7 +49,7 @@ void CaptureProgress::draw(uint64_t frame, double showTime, bool last)
     const double share = expectedEnd > 0 ? std::clamp(showTime / expectedEnd, 0.0, 1.0) : 0.0;
     constexpr int WIDTH = 30;
     char bar[WIDTH + 1];
-    const int filled = last ? WIDTH : static_cast<int>(share * WIDTH);
+    const int filled = last && full ? WIDTH : static_cast<int>(share * WIDTH);
     for (int i = 0; i < WIDTH; ++i) {
         bar[i] = i < filled ? '#' : '-';
     }
@@ -56,7 +57,7 @@ void CaptureProgress::draw(uint64_t frame, double showTime, bool last)
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char left[32] = "--:--";
     const double done = showTime;
-    if (last || showTime >= expectedEnd) {
+    if ((last && full) || showTime >= expectedEnd) {
         snprintf(left, sizeof left, "0:00");
     } else if (done > 0.05) {
         formatDuration(left, sizeof left, elapsed / done * (expectedEnd - showTime));

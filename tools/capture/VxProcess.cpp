@@ -74,8 +74,15 @@ bool VxChildProcess::start(const std::string& program, const std::vector<std::st
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    // A process group of its own: Ctrl-C on the terminal reaches only us, and
+    // we decide what becomes of the child's work.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = -1;
-    const int result = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[0]);
     if (result != 0) {
@@ -85,7 +92,7 @@ bool VxChildProcess::start(const std::string& program, const std::vector<std::st
     pid = child;
     input = pipeEnds[1];
     // A child that exits early must not kill us with SIGPIPE on the next write.
-    signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 
@@ -107,6 +114,39 @@ bool VxChildProcess::write(const void* data, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+bool VxChildProcess::signal(int number)
+{
+    return pid > 0 && kill(pid, number) == 0;
+}
+
+int VxChildProcess::finishWithin(double seconds)
+{
+    if (input >= 0) {
+        close(input);
+        input = -1;
+    }
+    if (pid <= 0) {
+        return -1;
+    }
+    const long steps = static_cast<long>(seconds * 100.0);
+    for (long step = 0; step <= steps; ++step) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (done < 0 && errno != EINTR) {
+            pid = -1;
+            return -1;
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    finish();
+    return TIMED_OUT;
 }
 
 int VxChildProcess::finish()

@@ -29,6 +29,12 @@ public:
     // Closes the input and waits; the child's exit code, or -1 when it died
     // by a signal or was never started.
     int finish();
+    // As finish, but a child still running after seconds is killed and
+    // TIMED_OUT returned.
+    int finishWithin(double seconds);
+    static constexpr int TIMED_OUT = -2;
+    // Sends a signal to the child; false when there is none.
+    bool signal(int number);
 
 private:
     int pid = -1;

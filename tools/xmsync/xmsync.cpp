@@ -7,11 +7,11 @@
 // Exit codes: 0 done, 1 wrong usage, 2 the file cannot be read or is no XM module.
 
 #include "platform/audio/VxModuleRenderer.h"
+#include "tools/common/ToolFiles.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,14 +48,10 @@ int main(int argc, char** argv)
     if (!path) {
         return usage();
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        fprintf(stderr, "xmsync: %s: cannot open the file\n", path);
-        return 2;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        fprintf(stderr, "xmsync: %s: cannot read the file\n", path);
+    std::vector<char> bytes;
+    std::string error;
+    if (!toolReadFile(path, TOOL_INPUT_LIMIT, bytes, error)) {
+        fprintf(stderr, "xmsync: %s\n", error.c_str());
         return 2;
     }
     VxModuleRenderer renderer;
