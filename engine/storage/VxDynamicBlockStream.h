@@ -45,4 +45,5 @@ private:
 };
 
 // A new stream on the heap, or null when there is no memory.
+// Offered to the storage layer's users; the engine's own nodes construct theirs directly.
 VxDynamicBlockStream* createDynamicBlockStream(uint32_t initialSize);

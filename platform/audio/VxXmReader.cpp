@@ -48,7 +48,6 @@ bool VxXmReader::read(const void* data, size_t size, IVxXmCellVisitor* visitor)
     }
     const uint64_t headerSize = read32(bytes + XM_HEADER_SIZE_OFFSET);
     orderCount = std::min<unsigned>(read16(bytes + 64), MAX_ORDERS);
-    restartPosition = read16(bytes + 66);
     channelCount = read16(bytes + 68);
     patternCount = read16(bytes + 70);
     instrumentCount = read16(bytes + 72);

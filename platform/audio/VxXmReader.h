@@ -45,7 +45,6 @@ public:
     unsigned getChannelCount() const { return channelCount; }
     unsigned getPatternCount() const { return patternCount; }
     unsigned getOrderCount() const { return orderCount; }
-    unsigned getRestartPosition() const { return restartPosition; }
     unsigned getInstrumentCount() const { return instrumentCount; }
     // Ticks a row and beats a minute when the module starts.
     unsigned getSpeed() const { return speed; }
@@ -74,7 +73,6 @@ private:
     unsigned channelCount = 0;
     unsigned patternCount = 0;
     unsigned orderCount = 0;
-    unsigned restartPosition = 0;
     unsigned instrumentCount = 0;
     unsigned speed = 0;
     unsigned tempo = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/os/VxOsFramePacer.h"
 #include "platform/os/VxOsSdl.h"
+#include "platform/os/VxOsWindowTable.h"
 
 #include <SDL.h>
 

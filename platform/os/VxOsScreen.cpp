@@ -1,6 +1,7 @@
 #include "platform/os/VxOsScreen.h"
 
 #include "platform/os/VxOsSdl.h"
+#include "platform/os/VxOsWindowTable.h"
 
 #include <SDL.h>
 
@@ -83,12 +84,6 @@ void vxLeaveFullscreen(VxWindowHandle handle)
     if (SDL_Window* window = vxOsFindSdlWindow(handle)) {
         SDL_SetWindowFullscreen(window, 0);
     }
-}
-
-bool vxIsFullscreen(VxWindowHandle handle)
-{
-    SDL_Window* window = vxOsFindSdlWindow(handle);
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
 }
 
 void vxShowCursor(bool shown)

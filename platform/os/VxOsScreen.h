@@ -21,7 +21,6 @@ bool vxEnterFullscreen(VxWindowHandle window, int width, int height);
 bool vxEnterDesktopFullscreen(VxWindowHandle window);
 // Restores the desktop mode.
 void vxLeaveFullscreen(VxWindowHandle window);
-bool vxIsFullscreen(VxWindowHandle window);
 void vxShowCursor(bool shown);
 // Whether the screen saver and monitor power saving may start.
 void vxAllowScreenSaver(bool allowed);

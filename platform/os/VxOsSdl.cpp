@@ -2,6 +2,12 @@
 
 #include <SDL.h>
 
+#include <string>
+
+namespace {
+std::string gLastError;
+} // namespace
+
 bool vxOsInitEvents()
 {
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
@@ -47,3 +53,20 @@ void vxOsPrepareGLAttributes()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+
+bool vxOsFail(const char* reason)
+{
+    gLastError = reason;
+    return false;
+}
+
+bool vxOsFailWithSdl(const char* what)
+{
+    gLastError = std::string(what) + ": " + SDL_GetError();
+    return false;
+}
+
+const char* vxOsLastError()
+{
+    return gLastError.c_str();
+}

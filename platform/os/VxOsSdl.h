@@ -2,8 +2,6 @@
 // Start-up of the SDL subsystems the stand-ins share, and their common
 // bookkeeping. Internal to the platform layer.
 
-#include <cstdint>
-
 // The event queue; true when it runs.
 bool vxOsInitEvents();
 bool vxOsEventsStarted();
@@ -13,9 +11,9 @@ bool vxOsInitVideo();
 // context, 8 bits per colour channel, a 16-bit depth buffer, double buffering.
 void vxOsPrepareGLAttributes();
 
-struct SDL_Window;
-// The SDL window behind a handle; null for message-only and unknown windows.
-SDL_Window* vxOsFindSdlWindow(uint32_t handle);
 // Records the reason of a failure for vxGetWindowError; always false.
 bool vxOsFail(const char* reason);
+// The same, with SDL's own reason after what failed.
 bool vxOsFailWithSdl(const char* what);
+// The reason last recorded; empty before any failure.
+const char* vxOsLastError();

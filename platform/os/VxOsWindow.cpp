@@ -1,6 +1,7 @@
 #include "platform/os/VxOsWindow.h"
 
 #include "platform/os/VxOsSdl.h"
+#include "platform/os/VxOsWindowTable.h"
 
 #include <SDL.h>
 
@@ -11,22 +12,12 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
-struct WindowEntry {
-    SDL_Window* window;      // null for message-only windows
-    VxWindowProc proc;
-    void* object;
-};
-
-// Main thread only.
-std::unordered_map<VxWindowHandle, WindowEntry> gWindows;
 // Message-only handles count down from the top so that they never meet SDL's
 // window ids, which count up from 1. Neither is ever reused in a run.
 VxWindowHandle gNextMessageOnly = 0xFFFFFFF0u;
-std::string gLastError;
 
 // Registered names and the event type that carries posted plain messages;
 // guarded because other threads post and register.
@@ -41,15 +32,6 @@ struct HeldMessage {
 };
 std::mutex gHeldMutex;
 std::deque<HeldMessage> gHeld;
-
-WindowEntry* findEntry(VxWindowHandle window)
-{
-    if (window == 0) {
-        return nullptr;
-    }
-    const auto found = gWindows.find(window);
-    return found == gWindows.end() ? nullptr : &found->second;
-}
 
 bool fail(const char* reason)
 {
@@ -212,7 +194,7 @@ bool pushUserEvent(uint32_t type, VxWindowHandle window, int code, uintptr_t wPa
 
 bool pushWindowEvent(VxWindowHandle window, Uint8 what)
 {
-    if (!findEntry(window) || !findEntry(window)->window) {
+    if (!vxOsFindWindow(window) || !vxOsFindWindow(window)->window) {
         return fail("no such window");
     }
     SDL_Event event;
@@ -264,7 +246,7 @@ VxWindowHandle vxCreateWindow(uint32_t style, int width, int height, VxWindowPro
         }
         handle = SDL_GetWindowID(window);
     }
-    gWindows[handle] = WindowEntry{window, proc, object};
+    vxOsAddWindow(handle, VxOsWindowEntry{window, proc, object});
     if (proc(object, handle, VX_WM_CREATE, 0, 0) == -1) {
         vxDestroyWindow(handle);
         fail("the window refused its creation");
@@ -275,13 +257,13 @@ VxWindowHandle vxCreateWindow(uint32_t style, int width, int height, VxWindowPro
 
 void vxDestroyWindow(VxWindowHandle handle)
 {
-    WindowEntry* entry = findEntry(handle);
+    VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (!entry) {
         return;
     }
     // Out of the table first, so that a handler destroying it again does nothing.
-    const WindowEntry copy = *entry;
-    gWindows.erase(handle);
+    const VxOsWindowEntry copy = *entry;
+    vxOsRemoveWindow(handle);
     copy.proc(copy.object, handle, VX_WM_DESTROY, 0, 0);
     if (copy.window) {
         SDL_DestroyWindow(copy.window);
@@ -290,18 +272,18 @@ void vxDestroyWindow(VxWindowHandle handle)
 
 bool vxIsWindow(VxWindowHandle handle)
 {
-    return findEntry(handle) != nullptr;
+    return vxOsFindWindow(handle) != nullptr;
 }
 
 bool vxIsWindowVisible(VxWindowHandle handle)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     return entry && entry->window && (SDL_GetWindowFlags(entry->window) & SDL_WINDOW_SHOWN) != 0;
 }
 
 void vxShowWindow(VxWindowHandle handle)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (entry && entry->window) {
         SDL_ShowWindow(entry->window);
     }
@@ -309,7 +291,7 @@ void vxShowWindow(VxWindowHandle handle)
 
 void vxHideWindow(VxWindowHandle handle)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (entry && entry->window) {
         SDL_HideWindow(entry->window);
     }
@@ -317,7 +299,7 @@ void vxHideWindow(VxWindowHandle handle)
 
 void vxSetWindowText(VxWindowHandle handle, const char* text)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (entry && entry->window) {
         SDL_SetWindowTitle(entry->window, text ? text : "");
     }
@@ -325,13 +307,13 @@ void vxSetWindowText(VxWindowHandle handle, const char* text)
 
 const char* vxGetWindowText(VxWindowHandle handle)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     return (entry && entry->window) ? SDL_GetWindowTitle(entry->window) : "";
 }
 
 bool vxMoveWindow(VxWindowHandle handle, int x, int y, int width, int height)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (!entry || !entry->window) {
         return fail("no such window");
     }
@@ -350,7 +332,7 @@ bool vxMoveWindow(VxWindowHandle handle, int x, int y, int width, int height)
 
 bool vxGetWindowRect(VxWindowHandle handle, VxRect& rect)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (!entry || !entry->window) {
         return fail("no such window");
     }
@@ -361,35 +343,17 @@ bool vxGetWindowRect(VxWindowHandle handle, VxRect& rect)
 
 const char* vxGetWindowError()
 {
-    return gLastError.c_str();
-}
-
-bool vxOsFail(const char* reason)
-{
-    gLastError = reason;
-    return false;
-}
-
-bool vxOsFailWithSdl(const char* what)
-{
-    gLastError = std::string(what) + ": " + SDL_GetError();
-    return false;
-}
-
-SDL_Window* vxOsFindSdlWindow(uint32_t handle)
-{
-    const WindowEntry* entry = findEntry(handle);
-    return entry ? entry->window : nullptr;
+    return vxOsLastError();
 }
 
 intptr_t vxSendMessage(VxWindowHandle handle, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    const WindowEntry* entry = findEntry(handle);
+    const VxOsWindowEntry* entry = vxOsFindWindow(handle);
     if (!entry) {
         return 0;
     }
     // The procedure may destroy the window; call through a copy.
-    const WindowEntry copy = *entry;
+    const VxOsWindowEntry copy = *entry;
     return copy.proc(copy.object, handle, message, wParam, lParam);
 }
 
@@ -503,7 +467,7 @@ intptr_t vxDefWindowProc(VxWindowHandle handle, unsigned message, uintptr_t, int
 bool vxSimulateKeyDown(VxWindowHandle window, unsigned virtualKey)
 {
     const SDL_Keycode key = keycodeOf(virtualKey);
-    if (key == SDLK_UNKNOWN || !findEntry(window) || !findEntry(window)->window) {
+    if (key == SDLK_UNKNOWN || !vxOsFindWindow(window) || !vxOsFindWindow(window)->window) {
         return fail("no such window or key");
     }
     SDL_Event event;
@@ -523,7 +487,7 @@ bool vxSimulateClose(VxWindowHandle window)
 
 bool vxSimulateResize(VxWindowHandle window, int width, int height)
 {
-    const WindowEntry* entry = findEntry(window);
+    const VxOsWindowEntry* entry = vxOsFindWindow(window);
     if (!entry || !entry->window) {
         return fail("no such window");
     }

@@ -17,7 +17,9 @@ typedef uint32_t VxWindowHandle;   // 0: no window
 typedef intptr_t (*VxWindowProc)(void* object, VxWindowHandle window, unsigned message,
     uintptr_t wParam, intptr_t lParam);
 
-// Message codes, numbered as their Win32 namesakes.
+// Message codes: distinct, below VX_WM_USER, where a program's own codes
+// begin, and like those below 0x8000, where the codes of registered messages
+// (SDL event types) begin, so that a plain message is never taken for one.
 enum : unsigned {
     VX_WM_CREATE = 0x0001,     // answer -1 to refuse the creation
     VX_WM_DESTROY = 0x0002,
@@ -31,7 +33,9 @@ enum : unsigned {
     VX_WM_USER = 0x0400,
 };
 
-// Virtual keys, numbered as in Win32; letters and digits are their ASCII capitals.
+// Virtual keys. Letters and digits are their ASCII capitals and F1 to F12
+// run on from VX_VK_F1: the key translation converts them by arithmetic, and
+// handlers compare wParam with 'A' or '1'.
 enum : unsigned {
     VX_VK_BACK = 0x08,
     VX_VK_TAB = 0x09,

@@ -2,7 +2,7 @@
 // line or a folder it cannot write gets a clear message and exit code 2.
 
 #include "support/VxTestSupport.h"
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "music/VxTestSong.h"
 #include "support/VxTestSupport.h"
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "Synth.h"
 #include "ContentSong.h"
 #include "XmWriter.h"
-#include "tools/xmmeasure/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxModuleProbe.h"
 
 namespace {
 

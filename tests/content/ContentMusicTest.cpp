@@ -15,7 +15,7 @@
 
 #include "ContentPaths.h"
 #include "ContentSong.h"
-#include "tools/xmmeasure/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxModuleProbe.h"
 
 namespace {
 

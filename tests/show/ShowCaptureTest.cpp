@@ -4,7 +4,7 @@
 
 #include "support/VxTestSupport.h"
 #include "platform/audio/VxModuleRenderer.h"
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

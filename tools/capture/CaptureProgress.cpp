@@ -1,6 +1,6 @@
 #include "CaptureProgress.h"
 
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <algorithm>
 #include <cstdio>

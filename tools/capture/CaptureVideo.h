@@ -4,7 +4,7 @@
 // A writer thread feeds the pipe from a small queue of frames, so that the
 // show renders the next frame while ffmpeg takes the last one.
 
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/xmmeasure/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxModuleProbe.h"
 
 namespace {
 

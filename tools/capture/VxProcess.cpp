@@ -1,4 +1,4 @@
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <cerrno>
 #include <csignal>

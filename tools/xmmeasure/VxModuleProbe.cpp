@@ -1,4 +1,4 @@
-#include "tools/xmmeasure/VxOsModuleProbe.h"
+#include "tools/xmmeasure/VxModuleProbe.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>

@@ -1,8 +1,6 @@
-#include "engine/storage/IVxStream.h"
+#include "engine/storage/IVxInputStream.h"
 
 #include "engine/storage/VxString.h"
-
-#include <cstring>
 
 bool IVxInputStream::readString(VxString& string)
 {
@@ -35,14 +33,4 @@ bool IVxInputStream::readString(VxString& string)
         return false;
     }
     return true;
-}
-
-bool IVxOutputStream::writeString(const char* text)
-{
-    const size_t length = strlen(text) + 1;
-    if (length > UINT32_MAX) {
-        return false;
-    }
-    const uint32_t n = static_cast<uint32_t>(length);
-    return write(text, n) == n;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Stands in for BASS's module loading when tools and checks need a second
-// opinion: loads a module in memory with libopenmpt and with libxmp, and
-// renders it with libopenmpt for level measurements.
+// A second opinion on a module for the tools and the content checks: loads it
+// from memory with libopenmpt and with libxmp, so that two replayers must
+// agree on its length, and renders it with libopenmpt for level measurements.
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// Stands in for CreateProcess with a redirected standard input: starts a
-// program directly (never through a shell) with a pipe to its input.
+// Starts a program directly (never through a shell, so no argument is ever
+// read as shell syntax) with a pipe to its standard input: the capture feeds
+// its encoder this way.
 
 #include <cstddef>
 #include <string>
