@@ -5,7 +5,7 @@
 #include "support/VxTestSupport.h"
 #include "tools/capture/CaptureFiles.h"
 #include "tools/capture/CaptureVideo.h"
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and the capture leaves nothing under a final name.
 
 #include "support/VxTestSupport.h"
-#include "tools/capture/VxOsProcess.h"
+#include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
 
