@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real X server: answer "No" to the full-screen question
 # with the mouse, watch a few seconds of the show, press Escape. The program
-# must end with exit code 0 and, having logged nothing, leave no log file.
+# must end with exit code 0 and leave one log file holding only the line that
+# says which audio output and latency were in use, and say where it is.
 # Usage: orimund_xvfb_smoke.sh BUILD_DIR
 set -u
 build="$1"
@@ -104,8 +105,16 @@ fi
 if [ "$status" != 0 ]; then
   echo "FAILED: exit code $status"; cat "$work/orimund.out"; exit 1
 fi
-logs=$(find "$work/tmp" -maxdepth 1 -name 'Vex*' | wc -l)
-if [ "$logs" != 0 ]; then
-  echo "FAILED: $logs log files in the temporary folder, not 0 (nothing was logged)"; ls -la "$work/tmp"; exit 1
+logs=$(find "$work/tmp" -maxdepth 1 -name 'Vex*')
+if [ "$(printf '%s' "$logs" | grep -c .)" != 1 ]; then
+  echo "FAILED: not exactly one log file in the temporary folder"; ls -la "$work/tmp"; exit 1
 fi
-echo "PASSED: question answered No, window 640x480, Escape ended the show with exit code 0, no log file left"
+# Records are "Module: NAME", then the message: nothing but the audio output's line.
+others=$(tr -d '\r' < "$logs" | grep -v -e '^Module: Music$' -e 'Audio output: .*latency .* ms')
+if [ -n "$others" ] || ! grep -q 'Audio output: ' "$logs"; then
+  echo "FAILED: the log holds more than the audio output's line:"; cat "$logs"; exit 1
+fi
+if ! grep -qF "$(basename "$logs")" "$work/orimund.out"; then
+  echo "FAILED: the show did not say where its log is"; cat "$work/orimund.out"; exit 1
+fi
+echo "PASSED: question answered No, window 640x480, Escape ended the show with exit code 0, its log named"
