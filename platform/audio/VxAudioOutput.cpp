@@ -310,7 +310,10 @@ bool VxAudioOutput::setPosition(double seconds)
         if (!channel) {
             return false;
         }
-        if (kind != CHANNEL_MODULE) {
+        // The manual device plays only when its caller says so: an offline run
+        // waits for the seek rather than hearing silence, so that it stays
+        // the same run, frame for frame, however long the seek takes.
+        if (kind != CHANNEL_MODULE || driver == &VX_MANUAL_AUDIO_DRIVER) {
             const uint64_t before = channel->getPosition();
             const bool moved = channel->seek(frame);
             // What was rendered before the move is no longer the channel's future.

@@ -163,7 +163,7 @@ struct MissingCase {
     const char* missing;
 };
 
-TEST_F(DemoShowTest, AMissingPictureEndsTheProgramQuietlyBeforeTheMusicPlays)
+TEST_F(DemoShowTest, AMissingPictureEndsTheProgramBeforeTheMusicPlaysAndIsNamed)
 {
     const MissingCase cases[] = {
         {"the first picture", "data\\wrong.png"},
@@ -186,7 +186,9 @@ TEST_F(DemoShowTest, AMissingPictureEndsTheProgramQuietlyBeforeTheMusicPlays)
         ASSERT_NE(gSystem->getMusic(), nullptr) << "and stays open for the teardown";
         EXPECT_FALSE(gSystem->getMusic()->isPlaying()) << "but never played";
         EXPECT_EQ(gSystem->getMusic()->getPosition(), 0.0f);
-        EXPECT_EQ(dialogs.shown.size(), 1u) << "no message but the full-screen question";
+        // The full-screen question, then one report that names the missing file.
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_NE(dialogs.shown[1].text.find(std::string(c.missing).substr(5)), std::string::npos) << dialogs.shown[1].text;
         offline.stop();
     }
 }

@@ -229,20 +229,26 @@ TEST_F(VxTextureTest, PngSuite)
         if (name[0] == 'x') {
             corrupt++;
             EXPECT_FALSE(loaded);
-            // Past a good signature the damage is libpng's to report, once.
-            EXPECT_EQ(dialogs.shown.size(), header.signature ? 1u : 0u);
+            // Damage is reported once: libpng's word past a good signature, else "not a PNG".
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            if (!header.signature) {
+                EXPECT_NE(dialogs.shown[0].text.find("not a PNG"), std::string::npos) << dialogs.shown[0].text;
+            }
             EXPECT_EQ(levelWidth(), 0);
             continue;
         }
-        EXPECT_TRUE(dialogs.shown.empty()) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
         Expected expected{};
         if (!expectationFor(header, expected)) {
             refused++;
             EXPECT_FALSE(loaded) << "colour type " << header.colourType << ", depth " << header.bitDepth;
+            // A format the engine cannot load is said, once, with the reason.
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_NE(dialogs.shown[0].text.find("cannot be loaded"), std::string::npos) << dialogs.shown[0].text;
             EXPECT_EQ(levelWidth(), 0) << "the bound texture must stay as it was";
             continue;
         }
         accepted++;
+        EXPECT_TRUE(dialogs.shown.empty()) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
         ASSERT_TRUE(loaded);
         GLint width = 0, height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -281,7 +287,7 @@ TEST_F(VxTextureTest, PngSuite)
     EXPECT_GT(corrupt, 0);
 }
 
-TEST_F(VxTextureTest, DataThatIsNoPngIsRefusedSilently)
+TEST_F(VxTextureTest, DataThatIsNoPngIsRefusedWithItsReason)
 {
     const std::vector<std::vector<uint8_t>> cases = {
         {},
@@ -290,8 +296,10 @@ TEST_F(VxTextureTest, DataThatIsNoPngIsRefusedSilently)
     };
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes.size());
+        dialogs.shown.clear();
         EXPECT_FALSE(load(bytes, false));
-        EXPECT_TRUE(dialogs.shown.empty());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_NE(dialogs.shown[0].text.find("not a PNG"), std::string::npos) << dialogs.shown[0].text;
         EXPECT_EQ(levelWidth(), 0);
     }
 }
@@ -429,11 +437,18 @@ TEST_F(VxTextureTest, LoadTextureFileOpensThroughTheStorageAndDeletesTheStream)
         SCOPED_TRACE(c.name);
         rebind();
         storage->deleted = 0;
+        dialogs.shown.clear();
         EXPECT_EQ(display->loadTextureFile(c.name, true), c.loads);
         EXPECT_EQ(storage->opened.back(), c.name);
         EXPECT_EQ(storage->deleted, c.streamsDeleted);
         EXPECT_EQ(levelWidth(), c.loads ? 32 : 0);
-        EXPECT_TRUE(dialogs.shown.empty());
+        // A picture that does not load is reported once, naming its file.
+        if (c.loads) {
+            EXPECT_TRUE(dialogs.shown.empty());
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_NE(dialogs.shown[0].text.find(std::string(c.name).substr(5)), std::string::npos) << dialogs.shown[0].text;
+        }
     }
 }
 
