@@ -93,6 +93,17 @@ protected:
         work = vxMakeTempFolder("orimund-start-");
         ASSERT_FALSE(work.empty());
         fs::copy(buildDir() + "/data", work + "/data", fs::copy_options::recursive);
+        // The programs look for data beside themselves too: run them from a
+        // folder of their own, where nothing is beside them.
+        ASSERT_TRUE(fs::create_directory(work + "/bin"));
+        for (const char* program : {"orimund", "orimund-capture"}) {
+            std::error_code failure;
+            fs::create_hard_link(buildDir() + "/" + program, work + "/bin/" + program, failure);
+            if (failure) {
+                fs::copy_file(buildDir() + "/" + program, work + "/bin/" + program, failure);
+            }
+            ASSERT_FALSE(failure) << program << ": " << failure.message();
+        }
         // Mode bits bind the superuser only without its override capabilities.
         if (geteuid() == 0) {
             wrapper = vxFindProgram("setpriv");
@@ -108,12 +119,12 @@ protected:
     int run(const std::string& program, const std::vector<std::string>& options, const std::string& said)
     {
         std::vector<std::string> arguments;
-        std::string executable = buildDir() + "/" + program;
+        std::string executable = work + "/bin/" + program;
         if (!wrapper.empty()) {
             arguments = {"setpriv", "--bounding-set=-dac_override,-dac_read_search"};
             executable = wrapper;
         }
-        arguments.push_back(buildDir() + "/" + program);
+        arguments.push_back(work + "/bin/" + program);
         arguments.insert(arguments.end(), options.begin(), options.end());
         const fs::path before = fs::current_path();
         fs::current_path(work);
