@@ -5,7 +5,7 @@
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/VxString.h"
-#include "platform/os/VxOsWindow.h"
+#include "engine/display/VxWindow.h"   // the key codes of MSG_KEY
 
 DemoControls::DemoControls(const char* title_) : VxServerObject(gServer ? gServer->newId() : 0), title(title_) {}
 
