@@ -310,10 +310,11 @@ bool VxAudioOutput::setPosition(double seconds)
         if (!channel) {
             return false;
         }
-        // The manual device plays only when its caller says so: an offline run
-        // waits for the seek rather than hearing silence, so that it stays
-        // the same run, frame for frame, however long the seek takes.
-        if (kind != CHANNEL_MODULE || driver == &VX_MANUAL_AUDIO_DRIVER) {
+        // A run on the manual device that must be the same every time waits
+        // for the seek rather than hearing silence, however long it takes.
+        const bool atOnce = driver == &VX_MANUAL_AUDIO_DRIVER && VxManualAudio::getInstalled() &&
+                            VxManualAudio::getInstalled()->isSeekingAtOnce();
+        if (kind != CHANNEL_MODULE || atOnce) {
             const uint64_t before = channel->getPosition();
             const bool moved = channel->seek(frame);
             // What was rendered before the move is no longer the channel's future.

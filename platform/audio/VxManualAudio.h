@@ -33,6 +33,10 @@ public:
     uint64_t advance(uint64_t frames, int16_t* out);
     // Frames the device has taken since its output opened.
     uint64_t getFrames();
+    // A run that must be the same every time (a capture) has a module's seek
+    // done inside setPosition, rather than hearing silence while it renders.
+    void setSeeksAtOnce(bool atOnce) { seeksAtOnce = atOnce; }
+    bool isSeekingAtOnce() const { return seeksAtOnce; }
 
     // The device's entry points (VX_MANUAL_AUDIO_DRIVER), on the installed one.
     bool open(const VxAudioCallbacks& callbacks, VxAudioDeviceInfo& info, std::string& error);
@@ -46,6 +50,7 @@ private:
     std::mutex mutex;
     bool opened = false;
     bool running = false;
+    bool seeksAtOnce = false;
     std::atomic<uint64_t> frames{0};
     VxAudioCallbacks callbacks{};
     std::vector<int16_t> scratch;

@@ -554,6 +554,8 @@ int main(int argc, char** argv)
 
     catchStopSignals();
     CaptureDialogs dialogs;
+    // A capture is the same run every time: seeks are done before it goes on.
+    audio.setSeeksAtOnce(true);
     VxManualAudio::install(&audio);
     vxFixCalendarTime(CAPTURE_SEED_TIME);
     VxOfflineMode offline;
