@@ -167,26 +167,36 @@ TEST(VxAudioOutput, PositionNeverGoesBackExceptAtASeek)
     const double held = output.getPosition();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(output.getPosition(), held);
-    output.resume();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_GT(output.getPosition(), held);
 
-    // A seek past the rows of syncs 4 and 5: neither comes, the last one does.
+    // A seek made while paused, so that however late this thread runs the
+    // rows between the held position and the target are still to come: none
+    // of their syncs arrives, the one after the target does.
+    const size_t before = recorder.take().size();
     EXPECT_FALSE(output.setPosition(-1.0));
     ASSERT_TRUE(output.setPosition(1.1));
     EXPECT_NEAR(output.getPosition(), 1.1, 0.02);
-    const auto deadline = std::chrono::steady_clock::now() + 2000ms;
+    output.resume();
+    const auto deadline = std::chrono::steady_clock::now() + 5000ms;
     while ((recorder.take().empty() || recorder.take().back().value != 6) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(2ms);
     }
+    EXPECT_GT(output.getPosition(), 1.1);
     std::this_thread::sleep_for(100ms);
     const std::vector<VxArrival> arrivals = recorder.take();
-    ASSERT_FALSE(arrivals.empty());
+    ASSERT_GT(arrivals.size(), before);
     EXPECT_EQ(arrivals.back().value, 6);
-    for (const VxArrival& arrival : arrivals) {
-        EXPECT_NE(arrival.value, 4);
-        EXPECT_NE(arrival.value, 5);
+    VxRendered offline;
+    ASSERT_TRUE(renderModule(song, offline));
+    unsigned passedOver = 0;
+    for (const VxSyncEvent& sync : offline.syncs) {
+        if (sync.frame > held * VX_AUDIO_RATE + 2 && sync.frame < 1.1 * VX_AUDIO_RATE) {
+            ++passedOver;
+            for (size_t i = before; i < arrivals.size(); ++i) {
+                EXPECT_NE(arrivals[i].value, sync.value) << "a sync passed over by the seek came";
+            }
+        }
     }
+    EXPECT_GT(passedOver, 0u) << "paused at " << held << " s, past every row before the target";
     // Far past the end: refused.
     EXPECT_FALSE(output.setPosition(1000.0));
 }
