@@ -1,0 +1,2 @@
+# Empty compiler generated dependencies file for png_image_fuzzer.
+# This may be replaced when dependencies are built.
