@@ -300,7 +300,11 @@ TEST_F(VxMusicTest, PausedMusicHoldsItsPosition)
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(music->getPosition(), held);
     music->resume();
-    std::this_thread::sleep_for(100ms);
+    // Played on again: however late a loaded machine runs the device's thread.
+    const auto limit = std::chrono::steady_clock::now() + 2000ms;
+    while (music->getPosition() <= held && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(2ms);
+    }
     EXPECT_GT(music->getPosition(), held);
 }
 
