@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -63,48 +64,180 @@ void compilePlanes(GLuint list, int axis)
     glEndList();
 }
 
-// Whether the plane, under the given modelview-projection matrix (column
-// major), covers every pixel of the viewport: all of it between the near and
-// far planes, and the viewport's corners strictly inside its picture. Such a
-// plane adds its colour to every pixel exactly once.
-bool coversViewport(const GLfloat* m, int axis, int i)
+// The viewport is cut into a grid of tiles. In a tile that a plane covers
+// whole, its step joins the tile's sum; only where its edges cross a tile is
+// the plane itself drawn there.
+constexpr int STACKS = 3;
+constexpr int TILE_COLUMNS = 8;
+constexpr int TILE_ROWS = 6;
+constexpr int TILES = TILE_COLUMNS * TILE_ROWS;
+// Far beyond the error of our projection against the rasteriser's, yet well
+// under the half pixel between a tile's corner and its nearest pixel centre.
+constexpr float MARGIN_PIXELS = 0.25f;
+constexpr int MAX_OUTLINE = 8;   // a quad clipped by the near and far planes has at most 6 corners
+
+// A plane as the rasteriser sees it: clipped by the near and far planes and
+// projected, in pixels from the viewport's lower left corner.
+struct PlaneOutline {
+    float x[MAX_OUTLINE];
+    float y[MAX_OUTLINE];
+    int count;
+    float winding;   // twice the signed area
+};
+
+// Keeps the part of the polygon (clip coordinates) where side * z <= w.
+int clipPolygon(const float in[][4], int count, float out[][4], float side)
 {
-    constexpr float MARGIN = 1e-3f;   // well under a pixel, so no edge is near a pixel centre
-    float x[4];
-    float y[4];
+    int kept = 0;
+    for (int k = 0; k < count; ++k) {
+        const float* a = in[k];
+        const float* b = in[(k + 1) % count];
+        const float da = a[3] - side * a[2];
+        const float db = b[3] - side * b[2];
+        if (da >= 0.0f) {
+            std::copy(a, a + 4, out[kept++]);
+        }
+        if ((da >= 0.0f) != (db >= 0.0f)) {
+            const float t = da / (da - db);
+            for (int c = 0; c < 4; ++c) {
+                out[kept][c] = a[c] + t * (b[c] - a[c]);
+            }
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+// False when nothing of the plane is sure to be seen, or it is seen edge on:
+// such a plane is then drawn whole.
+bool outlinePlane(const GLfloat* m, int axis, int i, float width, float height, PlaneOutline& outline)
+{
+    float corners[4][4];
     for (int k = 0; k < 4; ++k) {
         float p[3];
         planeCorner(axis, i, k, p);
-        const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        const float cz = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
-        const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
-        if (cw <= 0.0f || cz < -cw || cz > cw) {
-            return false;
+        for (int row = 0; row < 4; ++row) {
+            corners[k][row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
         }
-        x[k] = cx / cw;
-        y[k] = cy / cw;
     }
-    // The picture is a convex quad; each viewport corner must lie inside
-    // every edge, on the same side as the quad's winding.
-    const float winding = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    if (winding == 0.0f) {
+    float nearClipped[MAX_OUTLINE][4];
+    float clipped[MAX_OUTLINE][4];
+    const int afterNear = clipPolygon(corners, 4, nearClipped, -1.0f);
+    outline.count = clipPolygon(nearClipped, afterNear, clipped, 1.0f);
+    if (outline.count < 3) {
         return false;
     }
-    const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    for (int e = 0; e < 4; ++e) {
-        const int n = (e + 1) % 4;
-        const float ex = x[n] - x[e];
-        const float ey = y[n] - y[e];
+    for (int k = 0; k < outline.count; ++k) {
+        if (clipped[k][3] <= 1e-6f) {
+            return false;
+        }
+        outline.x[k] = (clipped[k][0] / clipped[k][3] + 1.0f) * 0.5f * width;
+        outline.y[k] = (clipped[k][1] / clipped[k][3] + 1.0f) * 0.5f * height;
+    }
+    outline.winding = 0.0f;
+    for (int k = 0; k < outline.count; ++k) {
+        const int n = (k + 1) % outline.count;
+        outline.winding += outline.x[k] * outline.y[n] - outline.x[n] * outline.y[k];
+    }
+    return std::fabs(outline.winding) >= 1.0f;
+}
+
+// Whether the point lies inside the (convex) outline, at least the margin
+// away from every edge.
+bool isWellInside(const PlaneOutline& outline, float px, float py)
+{
+    for (int e = 0; e < outline.count; ++e) {
+        const int n = (e + 1) % outline.count;
+        const float ex = outline.x[n] - outline.x[e];
+        const float ey = outline.y[n] - outline.y[e];
         const float length = std::sqrt(ex * ex + ey * ey);
-        for (const auto& corner : corners) {
-            const float side = (ex * (corner[1] - y[e]) - ey * (corner[0] - x[e])) / length;
-            if ((winding > 0.0f ? side : -side) <= MARGIN) {
-                return false;
-            }
+        if (length == 0.0f) {
+            continue;   // a repeated corner bounds nothing
+        }
+        const float side = (ex * (py - outline.y[e]) - ey * (px - outline.x[e])) / length;
+        if ((outline.winding > 0.0f ? side : -side) < MARGIN_PIXELS) {
+            return false;
         }
     }
     return true;
+}
+
+// How each plane meets each tile, and what is summed there.
+struct TilePlan {
+    int left[TILE_COLUMNS + 1];          // tile edges in whole pixels
+    int bottom[TILE_ROWS + 1];
+    uint64_t crossing[TILES];            // planes (bit axis * 21 + i) drawn with the tile's scissor
+    int covering[TILES][STACKS];         // planes of each stack that cover the tile
+    uint64_t whole;                      // planes drawn once over the whole viewport
+};
+
+void planTiles(const GLfloat* m, int width, int height, TilePlan& plan)
+{
+    for (int c = 0; c <= TILE_COLUMNS; ++c) {
+        plan.left[c] = c * width / TILE_COLUMNS;
+    }
+    for (int r = 0; r <= TILE_ROWS; ++r) {
+        plan.bottom[r] = r * height / TILE_ROWS;
+    }
+    std::fill(plan.crossing, plan.crossing + TILES, uint64_t(0));
+    for (auto& counts : plan.covering) {
+        std::fill(counts, counts + STACKS, 0);
+    }
+    plan.whole = 0;
+    for (int axis = 0; axis < STACKS; ++axis) {
+        for (int i = 0; i < PLANE_COUNT; ++i) {
+            const uint64_t bit = uint64_t(1) << (axis * PLANE_COUNT + i);
+            PlaneOutline outline;
+            if (!outlinePlane(m, axis, i, static_cast<float>(width), static_cast<float>(height), outline)) {
+                plan.whole |= bit;
+                continue;
+            }
+            const float minX = *std::min_element(outline.x, outline.x + outline.count) - 1.0f;
+            const float maxX = *std::max_element(outline.x, outline.x + outline.count) + 1.0f;
+            const float minY = *std::min_element(outline.y, outline.y + outline.count) - 1.0f;
+            const float maxY = *std::max_element(outline.y, outline.y + outline.count) + 1.0f;
+            bool inside[TILE_ROWS + 1][TILE_COLUMNS + 1];
+            for (int r = 0; r <= TILE_ROWS; ++r) {
+                for (int c = 0; c <= TILE_COLUMNS; ++c) {
+                    inside[r][c] = isWellInside(outline, static_cast<float>(plan.left[c]),
+                                                static_cast<float>(plan.bottom[r]));
+                }
+            }
+            for (int r = 0; r < TILE_ROWS; ++r) {
+                for (int c = 0; c < TILE_COLUMNS; ++c) {
+                    const int tile = r * TILE_COLUMNS + c;
+                    if (maxX < plan.left[c] || minX > plan.left[c + 1] || maxY < plan.bottom[r] ||
+                        minY > plan.bottom[r + 1]) {
+                        continue;   // nowhere near the tile
+                    }
+                    if (inside[r][c] && inside[r][c + 1] && inside[r + 1][c] && inside[r + 1][c + 1]) {
+                        ++plan.covering[tile][axis];
+                    } else {
+                        plan.crossing[tile] |= bit;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void drawPlanes(uint64_t planes, float alpha)
+{
+    static const GLfloat colours[STACKS][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    glBegin(GL_QUADS);
+    for (int axis = 0; axis < STACKS; ++axis) {
+        const uint64_t stack = (planes >> (axis * PLANE_COUNT)) & ((uint64_t(1) << PLANE_COUNT) - 1);
+        if (stack == 0) {
+            continue;
+        }
+        glColor4f(colours[axis][0], colours[axis][1], colours[axis][2], alpha);
+        for (int i = 0; i < PLANE_COUNT; ++i) {
+            if (stack & (uint64_t(1) << i)) {
+                drawPlane(axis, i);
+            }
+        }
+    }
+    glEnd();
 }
 
 // glMultMatrix order: a times b, column major.
@@ -191,9 +324,9 @@ void DemoPrism::drawStacks()
 {
     // Each plane adds the same whole step to one channel of every pixel it
     // covers (the framebuffer keeps 8 bits), and clamped sums do not depend
-    // on their order. So the planes that cover the whole viewport, many of
-    // them while the viewer is inside the cube, add up to one full-screen
-    // quad of their summed steps: the same picture from far fewer fragments.
+    // on their order. So in each tile, the planes that cover all of it add
+    // up to one quad of their summed steps: the same picture from far fewer
+    // fragments, most of all while the viewer is inside the cube.
     const long step = std::lround(static_cast<double>(alpha) * 255.0);
     if (step <= 0) {
         return;   // every plane would add nothing
@@ -204,35 +337,31 @@ void DemoPrism::drawStacks()
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     multiply(projection, modelview, m);
-    bool covering[3][PLANE_COUNT];
-    int coveringCount[3] = {0, 0, 0};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int i = 0; i < PLANE_COUNT; ++i) {
-            covering[axis][i] = coversViewport(m, axis, i);
-            coveringCount[axis] += covering[axis][i] ? 1 : 0;
-        }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    TilePlan plan;
+    planTiles(m, viewport[2], viewport[3], plan);
+
+    glPushAttrib(GL_SCISSOR_BIT);
+    beginPlanes();
+    if (plan.whole != 0) {
+        drawPlanes(plan.whole, alpha);
     }
-    const GLfloat colours[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    for (int axis = 0; axis < 3; ++axis) {
-        glColor4f(colours[axis][0], colours[axis][1], colours[axis][2], alpha);
-        if (coveringCount[axis] == 0) {
-            glCallList(lists + static_cast<GLuint>(axis));
-            continue;
-        }
-        beginPlanes();
-        glBegin(GL_QUADS);
-        for (int i = 0; i < PLANE_COUNT; ++i) {
-            if (!covering[axis][i]) {
-                drawPlane(axis, i);
+    glEnable(GL_SCISSOR_TEST);
+    for (int r = 0; r < TILE_ROWS; ++r) {
+        for (int c = 0; c < TILE_COLUMNS; ++c) {
+            const uint64_t crossing = plan.crossing[r * TILE_COLUMNS + c];
+            if (crossing != 0) {
+                glScissor(viewport[0] + plan.left[c], viewport[1] + plan.bottom[r],
+                          plan.left[c + 1] - plan.left[c], plan.bottom[r + 1] - plan.bottom[r]);
+                drawPlanes(crossing, alpha);
             }
         }
-        glEnd();
-        glPopAttrib();
     }
-    if (coveringCount[0] + coveringCount[1] + coveringCount[2] == 0) {
-        return;
-    }
-    // The summed steps at full opacity, as a quad over the whole viewport.
+    glDisable(GL_SCISSOR_TEST);
+
+    // The summed steps at full opacity, one quad a tile, its edges on pixel
+    // edges so that every pixel centre falls in exactly one.
     auto summed = [step](int count) {
         return static_cast<GLfloat>(std::min(255L, step * count)) / 255.0f;
     };
@@ -242,18 +371,32 @@ void DemoPrism::drawStacks()
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    beginPlanes();
-    glColor4f(summed(coveringCount[0]), summed(coveringCount[1]), summed(coveringCount[2]), 1.0f);
+    const float toX = 2.0f / static_cast<float>(viewport[2]);
+    const float toY = 2.0f / static_cast<float>(viewport[3]);
     glBegin(GL_QUADS);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
+    for (int r = 0; r < TILE_ROWS; ++r) {
+        for (int c = 0; c < TILE_COLUMNS; ++c) {
+            const int* counts = plan.covering[r * TILE_COLUMNS + c];
+            if (counts[0] + counts[1] + counts[2] == 0) {
+                continue;
+            }
+            const float x0 = static_cast<float>(plan.left[c]) * toX - 1.0f;
+            const float x1 = static_cast<float>(plan.left[c + 1]) * toX - 1.0f;
+            const float y0 = static_cast<float>(plan.bottom[r]) * toY - 1.0f;
+            const float y1 = static_cast<float>(plan.bottom[r + 1]) * toY - 1.0f;
+            glColor4f(summed(counts[0]), summed(counts[1]), summed(counts[2]), 1.0f);
+            glVertex2f(x0, y0);
+            glVertex2f(x1, y0);
+            glVertex2f(x1, y1);
+            glVertex2f(x0, y1);
+        }
+    }
     glEnd();
-    glPopAttrib();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    glPopAttrib();
+    glPopAttrib();
     glColor4f(0.0f, 0.0f, 1.0f, alpha);   // the colour the last stack leaves current
 }

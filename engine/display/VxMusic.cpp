@@ -188,13 +188,11 @@ uint32_t VxMusic::getCues(const VxMusicCue** list)
         // A replayer of its own: the one that is heard keeps its place.
         VxModuleRenderer renderer;
         if (renderer.load(fileData.getData(), fileData.getCapacity())) {
-            struct Collector : IVxSyncSink {
-                std::vector<VxMusicCue>* cues;
-                void onSync(const VxSyncEvent& sync) override { cues->push_back(VxMusicCue{sync.frame, sync.value}); }
-            } collector;
-            collector.cues = &cues;
-            int16_t block[2 * 4096];
-            while (!renderer.isEnd() && renderer.render(block, 4096, &collector) > 0) {
+            std::vector<VxSyncEvent> syncs;
+            renderer.skipToEnd(&syncs);
+            cues.reserve(syncs.size());
+            for (const VxSyncEvent& sync : syncs) {
+                cues.push_back(VxMusicCue{sync.frame, sync.value});
             }
         }
     }

@@ -187,13 +187,48 @@ bool VxModuleRenderer::seek(uint64_t frame)
     return position == frame;
 }
 
+namespace {
+
+struct SyncCollector : IVxSyncSink {
+    explicit SyncCollector(std::vector<VxSyncEvent>* list_) : list(list_) {}
+    void onSync(const VxSyncEvent& sync) override { list->push_back(sync); }
+    std::vector<VxSyncEvent>* list;
+};
+
+} // namespace
+
+bool VxModuleRenderer::skipToEnd(std::vector<VxSyncEvent>* syncs)
+{
+    if (!context) {
+        return false;
+    }
+    // A tick's length comes from the tempo alone, so muting changes no
+    // frame count; a muted voice is not mixed, and nothing is copied out.
+    xmp_context ctx = asContext(context);
+    xmp_module_info info{};
+    xmp_get_module_info(ctx, &info);
+    const int channels = info.mod ? std::min(info.mod->chn, XMP_MAX_CHANNELS) : 0;
+    bool wasMuted[XMP_MAX_CHANNELS] = {};
+    for (int channel = 0; channel < channels; ++channel) {
+        wasMuted[channel] = xmp_channel_mute(ctx, channel, 1) == 1;
+    }
+    const int volume = xmp_get_player(ctx, XMP_PLAYER_VOLUME);
+    xmp_set_player(ctx, XMP_PLAYER_VOLUME, 0);
+    SyncCollector collector(syncs);
+    while (!ended) {
+        render(nullptr, 1u << 20, syncs ? &collector : nullptr);
+    }
+    // Restored for a later seek, which plays from the start again.
+    xmp_set_player(ctx, XMP_PLAYER_VOLUME, volume);
+    for (int channel = 0; channel < channels; ++channel) {
+        xmp_channel_mute(ctx, channel, wasMuted[channel] ? 1 : 0);
+    }
+    return true;
+}
+
 bool VxModuleRenderer::renderWhole(std::vector<int16_t>& frames, std::vector<VxSyncEvent>* syncs)
 {
-    struct Collector : IVxSyncSink {
-        std::vector<VxSyncEvent>* list;
-        void onSync(const VxSyncEvent& sync) override { list->push_back(sync); }
-    } collector;
-    collector.list = syncs;
+    SyncCollector collector(syncs);
     if (!context) {
         return false;
     }

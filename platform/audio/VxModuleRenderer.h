@@ -44,6 +44,10 @@ public:
     // Renders from the current position to the end: frames (interleaved
     // stereo) and syncs are appended. False when nothing is loaded.
     bool renderWhole(std::vector<int16_t>& frames, std::vector<VxSyncEvent>* syncs);
+    // Plays from the current position to the end with every channel muted:
+    // getPosition() then gives the same end, and syncs the same events, as
+    // renderWhole, for a fraction of the work. False when nothing is loaded.
+    bool skipToEnd(std::vector<VxSyncEvent>* syncs);
 
 private:
     bool startPlayer();

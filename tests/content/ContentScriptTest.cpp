@@ -45,6 +45,26 @@ protected:
     std::vector<XmCell> written;
 };
 
+// The capture stops on the music's last frame, learnt without a render.
+TEST_F(ShowScript, SkippingToTheEndFindsTheRendersLastFrame) {
+    VxModuleRenderer rendered;
+    ASSERT_TRUE(rendered.load(bytes.data(), bytes.size())) << rendered.getError();
+    std::vector<int16_t> frames;
+    std::vector<VxSyncEvent> renderedSyncs;
+    ASSERT_TRUE(rendered.renderWhole(frames, &renderedSyncs));
+    VxModuleRenderer skipped;
+    ASSERT_TRUE(skipped.load(bytes.data(), bytes.size()));
+    std::vector<VxSyncEvent> skippedSyncs;
+    ASSERT_TRUE(skipped.skipToEnd(&skippedSyncs));
+    EXPECT_EQ(skipped.getPosition(), frames.size() / 2);
+    ASSERT_EQ(skippedSyncs.size(), renderedSyncs.size());
+    for (size_t i = 0; i < skippedSyncs.size(); ++i) {
+        SCOPED_TRACE("command " + std::to_string(i));
+        EXPECT_EQ(skippedSyncs[i].frame, renderedSyncs[i].frame);
+        EXPECT_EQ(skippedSyncs[i].value, renderedSyncs[i].value);
+    }
+}
+
 TEST_F(ShowScript, PlaysThroughTheMusicLayerAsWritten) {
     VxModuleRenderer renderer;
     ASSERT_TRUE(renderer.load(bytes.data(), bytes.size())) << renderer.getError();

@@ -279,6 +279,7 @@ struct PrismCase {
     float spin;
     float alpha;
     float background;   // grey level below the planes
+    GLint viewport[4];  // x, y, width, height; all 0: the whole window
 };
 
 // The prism as a viewer sees it: every one of its 63 planes added onto the
@@ -289,14 +290,16 @@ struct PrismCase {
 TEST_F(DemoRenderTest, PrismLooksTheSameAsEveryPlaneAddedOneByOne)
 {
     const PrismCase cases[] = {
-        {"viewer at the centre, faint", 0.0f, 0.0f, 0.02f, 0.0f},
-        {"viewer inside, a third of the way out", 33.0f, 0.0f, 0.04f, 0.0f},
-        {"viewer inside near the far side", 95.0f, 0.0f, 0.085f, 0.0f},
-        {"viewer inside, turned", 40.0f, 0.13f, 0.05f, 0.0f},
-        {"viewer inside, sums clamp on grey", 10.0f, 0.0f, 0.2f, 0.5f},
-        {"viewer inside, turned, sums clamp", 20.0f, -0.37f, 0.25f, 0.1f},
-        {"cube ahead, turned", 300.0f, 0.61f, 0.25f, 0.0f},
-        {"cube ahead, on grey", 150.0f, 0.0f, 0.1f, 0.3f},
+        {"viewer at the centre, faint", 0.0f, 0.0f, 0.02f, 0.0f, {}},
+        {"viewer inside, a third of the way out", 33.0f, 0.0f, 0.04f, 0.0f, {}},
+        {"viewer inside near the far side", 95.0f, 0.0f, 0.085f, 0.0f, {}},
+        {"viewer inside, turned", 40.0f, 0.13f, 0.05f, 0.0f, {}},
+        {"viewer inside, sums clamp on grey", 10.0f, 0.0f, 0.2f, 0.5f, {}},
+        {"viewer inside, turned, sums clamp", 20.0f, -0.37f, 0.25f, 0.1f, {}},
+        {"cube ahead, turned", 300.0f, 0.61f, 0.25f, 0.0f, {}},
+        {"cube ahead, on grey", 150.0f, 0.0f, 0.1f, 0.3f, {}},
+        {"viewer inside, turned, in a letterbox", 60.0f, 0.2f, 0.1f, 0.0f, {41, 0, 557, 480}},
+        {"cube ahead, turned, in an odd-sized letterbox", 190.0f, 0.61f, 0.25f, 0.2f, {23, 17, 597, 431}},
     };
     const float s = 1.0f / std::sqrt(2.0f);
     for (const PrismCase& c : cases) {
@@ -306,6 +309,9 @@ TEST_F(DemoRenderTest, PrismLooksTheSameAsEveryPlaneAddedOneByOne)
         prism.distance = c.distance;
         prism.spin = c.spin;
         prism.alpha = c.alpha;
+        if (c.viewport[2] > 0) {
+            glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        }
 
         testClear(c.background, c.background, c.background);
         ASSERT_TRUE(prism.render());
@@ -323,6 +329,7 @@ TEST_F(DemoRenderTest, PrismLooksTheSameAsEveryPlaneAddedOneByOne)
         }
         glPopMatrix();
         const std::vector<unsigned char> expected = readFrame();
+        glViewport(0, 0, TEST_WIDTH, TEST_HEIGHT);
 
         size_t differing = 0;
         size_t first = 0;

@@ -272,6 +272,53 @@ TEST(VxModuleRenderer, TruncatedModulesDoNotCrash)
     }
 }
 
+// Skipping to the end without sound stops on the render's last frame with
+// the same syncs, and leaves the renderer to sound as before after a seek.
+TEST(VxModuleRenderer, SkipToEndEndsWhereTheRenderEnds)
+{
+    struct Module {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Module> modules;
+    for (const FlowCase& c : flowCases()) {
+        modules.push_back({c.name, writeXm(c.song)});
+    }
+    modules.push_back({"a MOD file", writeMod()});
+    for (const std::string& name : listTestModules()) {
+        modules.push_back({name, readTestFile(vxTestDataPath("xm/" + name))});
+    }
+    size_t sounding = 0;
+    for (const Module& module : modules) {
+        SCOPED_TRACE(module.name);
+        VxRendered whole;
+        ASSERT_TRUE(renderModule(module.bytes, whole));
+        sounding += hasSound(whole.frames) ? 1 : 0;
+        VxModuleRenderer renderer;
+        ASSERT_TRUE(renderer.load(module.bytes.data(), module.bytes.size()));
+        std::vector<VxSyncEvent> syncs;
+        ASSERT_TRUE(renderer.skipToEnd(&syncs));
+        EXPECT_TRUE(renderer.isEnd());
+        EXPECT_EQ(renderer.getPosition(), whole.frames.size() / 2);
+        ASSERT_EQ(syncs.size(), whole.syncs.size());
+        for (size_t i = 0; i < syncs.size(); ++i) {
+            SCOPED_TRACE("sync " + std::to_string(i));
+            EXPECT_EQ(syncs[i].frame, whole.syncs[i].frame);
+            EXPECT_EQ(syncs[i].timeMs, whole.syncs[i].timeMs);
+            EXPECT_EQ(syncs[i].order, whole.syncs[i].order);
+            EXPECT_EQ(syncs[i].row, whole.syncs[i].row);
+            EXPECT_EQ(syncs[i].value, whole.syncs[i].value);
+        }
+        ASSERT_TRUE(renderer.seek(0));
+        std::vector<int16_t> again;
+        ASSERT_TRUE(renderer.renderWhole(again, nullptr));
+        EXPECT_TRUE(again == whole.frames) << "the sound after a skip differs from a fresh render";
+    }
+    EXPECT_GT(sounding, modules.size() / 2) << "too few modules make a sound to compare";
+    VxModuleRenderer unloaded;
+    EXPECT_FALSE(unloaded.skipToEnd(nullptr));
+}
+
 // The real modules play to their end; the position only moves forwards.
 TEST(VxModuleRenderer, RealModulesPlayToTheirEnd)
 {

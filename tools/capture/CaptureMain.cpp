@@ -102,10 +102,9 @@ bool readMusicFacts(const std::string& musicPath, MusicFacts& facts, std::string
                 (bytes.empty() ? std::string(" (the file is empty)") : " (" + std::string(renderer.getError()) + ")");
         return false;
     }
-    std::vector<int16_t> frames;
     std::vector<VxSyncEvent> syncs;
-    renderer.renderWhole(frames, &syncs);
-    facts.musicEnd = static_cast<double>(frames.size() / 2) / AUDIO_RATE;
+    renderer.skipToEnd(&syncs);
+    facts.musicEnd = static_cast<double>(renderer.getPosition()) / AUDIO_RATE;
     for (const VxSyncEvent& sync : syncs) {
         if (sync.value == 0) {
             facts.endCommand = static_cast<double>(sync.frame) / AUDIO_RATE;
