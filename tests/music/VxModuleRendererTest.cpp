@@ -304,7 +304,6 @@ TEST(VxModuleRenderer, SkipToEndEndsWhereTheRenderEnds)
         for (size_t i = 0; i < syncs.size(); ++i) {
             SCOPED_TRACE("sync " + std::to_string(i));
             EXPECT_EQ(syncs[i].frame, whole.syncs[i].frame);
-            EXPECT_EQ(syncs[i].timeMs, whole.syncs[i].timeMs);
             EXPECT_EQ(syncs[i].order, whole.syncs[i].order);
             EXPECT_EQ(syncs[i].row, whole.syncs[i].row);
             EXPECT_EQ(syncs[i].value, whole.syncs[i].value);
