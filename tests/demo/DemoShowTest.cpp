@@ -106,7 +106,13 @@ public:
                 action.second();
             }
         }
+        // A show whose script lost its end still ends, and the test with it.
+        if (frame + 1 >= FRAME_LIMIT && gSystem) {
+            gSystem->requestStop();
+        }
     }
+
+    static constexpr uint64_t FRAME_LIMIT = 400;
 
     std::vector<TestPixel> centres;
     std::vector<int16_t> samples;
