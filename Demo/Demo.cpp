@@ -225,7 +225,9 @@ bool Demo::init()
     glGenTextures(static_cast<GLsizei>(textureCount), textures);
     for (uint32_t i = 0; i < DEMO_TEXTURE_COUNT; ++i) {
         const DemoAsset& asset = DEMO_ASSETS[i];
-        if (!loadTexture(textures[i], asset.file, asset.mipmap, asset.clamped)) {
+        const bool loaded = asset.clamped ? loadClampedImage(textures[i], asset.file, asset.mipmap)
+                                          : loadImage(textures[i], asset.file, asset.mipmap);
+        if (!loaded) {
             return false;
         }
     }

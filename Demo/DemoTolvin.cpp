@@ -1,5 +1,9 @@
 #include "Demo/DemoTolvin.h"
 
+#include "engine/display/IVxDisplay.h"
+#include "engine/kernel/IVxSystem.h"
+#include "engine/kernel/VxEngine.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -142,7 +146,9 @@ bool DemoTolvin::render()
     gluOrtho2D(-60.0, 60.0, 60.0, -60.0);
     glColor3f(1.0f, 1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(3.0f);
+    // Three of the picture's own pixels at whatever size it is shown.
+    IVxDisplay* display = gSystem ? gSystem->getDisplay() : nullptr;
+    glLineWidth(3.0f * (display ? display->getPixelScale() : 1.0f));
     const unsigned drawn = lesser(vertexCount, pointCount);
     glBegin(GL_LINE_LOOP);
     for (unsigned i = 0; i < drawn; ++i) {

@@ -22,6 +22,8 @@ namespace {
 enum { ANSWER_YES = 6, ANSWER_NO = 7, ANSWER_CANCEL = 2 };
 
 VxScreenChoice gScreenChoice = VxScreenChoice::ASK;
+unsigned gRenderWidth = 0;
+unsigned gRenderHeight = 0;
 
 // Yes, No or Cancel. A question that cannot be shown (no display to show it
 // on) opens a window: the safe choice that still lets the show run.
@@ -73,6 +75,12 @@ void VxDisplay::setScreenChoice(VxScreenChoice choice)
     gScreenChoice = choice;
 }
 
+void VxDisplay::setRenderSize(unsigned width, unsigned height)
+{
+    gRenderWidth = width;
+    gRenderHeight = height;
+}
+
 VxDisplay* VxDisplay::create(unsigned width, unsigned height)
 {
     VxDisplay* display = new (std::nothrow) VxDisplay;
@@ -98,10 +106,16 @@ bool VxDisplay::open(unsigned width, unsigned height)
         return false;
     }
     const bool fullscreen = answer == ANSWER_YES;
+    const bool rendersOtherSize = !fullscreen && gRenderWidth > 0 && gRenderHeight > 0 &&
+                                  (gRenderWidth != width || gRenderHeight != height);
     window = new (std::nothrow) VxDisplayWindow;
-    if (!window || !window->open(width, height, fullscreen)) {
+    if (!window || !window->open(rendersOtherSize ? gRenderWidth : width, rendersOtherSize ? gRenderHeight : height,
+                                 fullscreen)) {
         reportFailure("Unable to create window.");
         return false;
+    }
+    if (rendersOtherSize) {
+        window->letterbox(width, height);
     }
     if (fullscreen) {
         // SDL switches the screen for a window, so the switch follows its
@@ -146,9 +160,17 @@ bool VxDisplay::open(unsigned width, unsigned height)
     // Vertical sync where offered; without it the swap is paced to the
     // display's refresh rate instead, so the loop never spins a core.
     vxSetSwapInterval(1);
+    GLint largest[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    if (static_cast<GLint>(window->clientWidth) > largest[0] || static_cast<GLint>(window->clientHeight) > largest[1]) {
+        if (gError) {
+            gError->reportError("Display", "The window of %ux%u pixels is larger than this OpenGL can draw (%dx%d).",
+                                window->clientWidth, window->clientHeight, largest[0], largest[1]);
+        }
+        return false;
+    }
     window->setViewportFollows(true);
-    const VxViewportRect& viewport = window->getViewport();
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    window->applyViewport();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -297,6 +319,11 @@ uint32_t VxDisplay::getWidth()
 uint32_t VxDisplay::getHeight()
 {
     return window ? window->height : 0;
+}
+
+float VxDisplay::getPixelScale()
+{
+    return window ? window->getPixelScale() : 1.0f;
 }
 
 const char* VxDisplay::getTitle()

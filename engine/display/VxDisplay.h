@@ -16,6 +16,11 @@ class VxDisplay : public IVxDisplay, public VxServerObject {
 public:
     // Holds for every later open; ASK, the start, brings the question back.
     static void setScreenChoice(VxScreenChoice choice);
+    // Holds for every later open in a window: the window is width by height
+    // pixels and the picture, at any size asked for, is the largest of its
+    // proportions that fits, centred with black bars. 0 by 0, the start, makes
+    // the window the picture's own size. Full screen does not use it.
+    static void setRenderSize(unsigned width, unsigned height);
 
     // A new open display of width by height pixels, or null: cancelled at the
     // question (silent), or a failure logged under module "Display". Full
@@ -35,6 +40,7 @@ public:
     bool loadTextureFile(const char* name, bool mipmap) override;
     uint32_t getWidth() override;
     uint32_t getHeight() override;
+    float getPixelScale() override;
     const char* getTitle() override;
     void setTitle(const char* title) override;
 

@@ -11,6 +11,7 @@ bool VxDisplayWindow::open(unsigned width_, unsigned height_, bool fullscreen)
 {
     const int w = static_cast<int>(width_);
     const int h = static_cast<int>(height_);
+    ownHeight = height_;
     const uint32_t style = fullscreen ? (VX_WINDOW_OPENGL | VX_WINDOW_BORDERLESS)
                                       : (VX_WINDOW_OPENGL | VX_WINDOW_RESIZABLE);
     if (!create(style, w, h)) {
@@ -31,7 +32,22 @@ void VxDisplayWindow::letterbox(unsigned pictureWidth, unsigned pictureHeight)
 {
     aspectWidth = pictureWidth;
     aspectHeight = pictureHeight;
+    ownHeight = pictureHeight;
     placeViewport();
+}
+
+float VxDisplayWindow::getPixelScale() const
+{
+    if (ownHeight == 0 || height == 0) {
+        return 1.0f;
+    }
+    return static_cast<float>(height) / static_cast<float>(ownHeight);
+}
+
+void VxDisplayWindow::applyViewport() const
+{
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glLineWidth(getPixelScale());
 }
 
 void VxDisplayWindow::placeViewport()
@@ -43,7 +59,7 @@ void VxDisplayWindow::placeViewport()
     width = static_cast<uint32_t>(viewport.width);
     height = static_cast<uint32_t>(viewport.height);
     if (viewportFollows) {
-        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        applyViewport();
     }
 }
 

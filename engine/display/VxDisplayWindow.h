@@ -27,6 +27,12 @@ public:
     void letterbox(unsigned pictureWidth, unsigned pictureHeight);
     bool isLetterboxed() const { return aspectWidth != 0; }
     const VxViewportRect& getViewport() const { return viewport; }
+    // Screen pixels per pixel of the picture at its own size (the size opened
+    // with, or given to letterbox): the picture's height over that height.
+    float getPixelScale() const;
+    // Sets the current context's viewport to the picture and its default line
+    // width to one picture pixel, so that lines keep their proportion at any size.
+    void applyViewport() const;
 
     // The picture's size: the client size from the last VX_WM_SIZE, or the
     // part of it the picture covers when letterboxed.
@@ -39,6 +45,7 @@ private:
     void placeViewport();
 
     VxViewportRect viewport;
+    unsigned ownHeight = 0;
     unsigned aspectWidth = 0;
     unsigned aspectHeight = 0;
     bool viewportFollows = false;

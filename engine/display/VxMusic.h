@@ -22,7 +22,6 @@ class IVxInputStream;
 class VxMusicWindow : public VxWindow {
 public:
     explicit VxMusicWindow(unsigned syncMessage_) : syncMessage(syncMessage_) {}
-    unsigned getSyncMessage() const { return syncMessage; }
 
     // The sync message sends MSG_MUSIC_SYNC at once; all else is default.
     intptr_t onMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <png.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +106,55 @@ bool readAndDropRows(VxPngReader& reader, png_bytep row, png_uint_32 height, int
     return true;
 }
 
+// libpng allocates an ancillary chunk's whole declared length before reading
+// it, so a few bytes claiming a huge chunk would cost that much memory. The
+// chunk list is walked first, and a chunk that runs past the end of the data
+// is refused before libpng sees it. Stops at IEND, or where too little is left
+// for a chunk header; libpng reports whatever else is wrong.
+bool chunksFitTheData(IVxInputStream& stream)
+{
+    const uint32_t start = stream.getPosition();
+    const uint64_t end = stream.getSize();
+    uint64_t at = start;
+    bool fits = true;
+    png_byte header[8];
+    while (at + sizeof header <= end) {
+        if (!stream.seek(static_cast<uint32_t>(at)) || stream.read(header, sizeof header) != sizeof header) {
+            break;
+        }
+        const uint32_t length = png_get_uint_32(header);
+        // Data, then the four bytes of its CRC.
+        if (length > PNG_UINT_31_MAX || at + sizeof header + length + 4 > end) {
+            char name[12];
+            const bool printable = isalpha(header[4]) && isalpha(header[5]) && isalpha(header[6]) && isalpha(header[7]);
+            if (printable) {
+                snprintf(name, sizeof name, "%c%c%c%c", header[4], header[5], header[6], header[7]);
+            } else {
+                snprintf(name, sizeof name, "0x%08X", static_cast<unsigned>(png_get_uint_32(header + 4)));
+            }
+            if (gError) {
+                gError->reportError("Display",
+                    "The PNG data ends early: chunk %s at byte %llu claims %u bytes, past the end of the file "
+                    "(%llu bytes).",
+                    name, static_cast<unsigned long long>(at), length, static_cast<unsigned long long>(end));
+            }
+            fits = false;
+            break;
+        }
+        if (memcmp(header + 4, "IEND", 4) == 0) {
+            break;
+        }
+        at += sizeof header + length + 4;
+    }
+    if (fits && !stream.seek(start)) {
+        if (gError) {
+            gError->reportError("Display", "Unable to go back to the start of the PNG data.");
+        }
+        return false;
+    }
+    return fits;
+}
+
 } // namespace
 
 VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
@@ -117,6 +168,9 @@ VxPngImage::Result VxPngImage::decode(IVxInputStream& stream)
     png_byte signature[8];
     if (stream.read(signature, sizeof signature) != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
         return NOT_PNG;
+    }
+    if (!chunksFitTheData(stream)) {
+        return DAMAGED;
     }
     VxPngReader reader;
     // The version of the header compiled against: libpng refuses any other.

@@ -16,7 +16,8 @@ public:
         NOT_PNG,        // no PNG signature: nothing reported
         UNSUPPORTED,    // palette, or a bit depth other than 8 and 16: nothing reported
         NO_MEMORY,      // libpng's structures or the pixels could not be had
-        DAMAGED,        // libpng raised an error, reported through gError
+        DAMAGED,        // libpng raised an error, or a chunk runs past the end of the data;
+                        // reported through gError
     };
 
     // Reads from the stream's position on; the position ends wherever

@@ -61,7 +61,8 @@ bool VxSetup::initializeSteps(const VxSetupStep* steps, int stepCount)
 
 int VxSetup::run(const char* commandLine)
 {
-    ran = demoMain(commandLine);
+    // How the show ended reaches the caller through the error object.
+    demoMain(commandLine);
     return 0;
 }
 

@@ -24,12 +24,6 @@ public:
     // The same over steps of the caller's (tests replace single steps).
     bool initializeSteps(const VxSetupStep* steps, int stepCount);
     int run(const char* commandLine) override;  // always 0
-    // Whether the production said its show ran (false also when the user
-    // cancelled before it began).
-    bool showRan() const { return ran; }
-
-private:
-    bool ran = false;
 };
 
 // The production's main routine; true when the show ran to its end.

@@ -28,8 +28,6 @@ public:
     bool close();
 
     const char* getLoadFailure() const { return loadFailure; }
-    // Why the last close() failed; empty after one that succeeded.
-    const char* getSaveFailure() const { return saveFailure.c_str(); }
 
     IVxStorage* createArchive(const char* path) override;   // archives do not nest
     IVxStorage* openArchive(const char* path) override;
@@ -58,5 +56,5 @@ private:
     IVxStream* archive = nullptr;
     VxChunkNode root;
     const char* loadFailure = nullptr;
-    std::string saveFailure;
+    std::string saveFailure;   // why the last close() failed, for its report
 };

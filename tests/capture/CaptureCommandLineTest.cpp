@@ -59,6 +59,19 @@ const RefusedCase refusedCases[] = {
     {"QualityTooHigh", {"--quality", "52", "@"}, "--quality takes a whole number from 0 to 51, not '52'"},
     {"QualityFraction", {"--quality", "20.5", "@"}, "--quality takes a whole number from 0 to 51"},
     {"QualityMissing", {"@", "--quality"}, "--quality needs a value"},
+    {"SizeWithoutCross", {"--size", "1920*1080", "@"}, "--size takes WIDTHxHEIGHT in pixels, such as 1920x1080, not '1920*1080'"},
+    {"SizeWithoutWidth", {"--size", "x480", "@"}, "--size takes WIDTHxHEIGHT in pixels, such as 1920x1080, not 'x480'"},
+    {"SizeWithoutHeight", {"--size", "640x", "@"}, "not '640x'"},
+    {"SizeNegative", {"--size", "-640x480", "@"}, "not '-640x480'"},
+    {"SizeThreeNumbers", {"--size", "640x480x2", "@"}, "not '640x480x2'"},
+    {"SizeWithUnit", {"--size", "640x480px", "@"}, "not '640x480px'"},
+    {"SizeHuge", {"--size", "99999999999x480", "@"}, "not '99999999999x480'"},
+    {"SizeMissing", {"@", "--size"}, "--size needs a value"},
+    {"SizeTooNarrow", {"--size", "62x48", "@"}, "--size 62x48 is smaller than 64x48"},
+    {"SizeTooLow", {"--size", "64x46", "@"}, "--size 64x46 is smaller than 64x48"},
+    {"SizeTooWide", {"--size", "7682x4320", "@"}, "--size 7682x4320 is larger than 7680x4320"},
+    {"SizeTooHigh", {"--size", "7680x4322", "@"}, "--size 7680x4322 is larger than 7680x4320"},
+    {"SizeOddForVideo", {"--size", "1281x720", "@"}, "--size 1281x720 is odd, and the video encoder takes only even"},
     {"NegativeFrom", {"--from", "-1", "@"}, "--from takes a time in seconds"},
     {"ToBeforeFrom", {"--from", "10", "--to", "5", "@"}, "--to must be later than --from"},
     {"UnwritableFolder", {"/proc/orimund-capture"}, "cannot use '/proc/orimund-capture' as the output folder"},
@@ -78,7 +91,7 @@ TEST(CaptureHelp, SaysEveryOption)
     EXPECT_EQ(process.finish(), 0);
     std::ifstream said(folder + "/help.txt");
     const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    for (const char* option : {"--fps", "--from", "--to", "--quality", "--png", "--no-video", "OUTDIR", "syncs.tsv", "music.wav"}) {
+    for (const char* option : {"--fps", "--from", "--to", "--size", "--quality", "--png", "--no-video", "OUTDIR", "syncs.tsv", "music.wav"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
     vxRemoveTree(folder);

@@ -7,6 +7,7 @@
 #include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -247,6 +248,179 @@ TEST_F(CaptureRun, QualityIsSaidAndReachesTheEncoder)
         ASSERT_FALSE(failure) << said();
     }
     EXPECT_GT(sizes[0], 2 * sizes[1]);
+}
+
+// Lines of one and three pixels (wire spheres and cubes, the outline),
+// textured quads (star sprites, the logo band, the words' lettering) and
+// solid shapes, all on at once from 0.36 s.
+std::vector<uint8_t> busySong()
+{
+    XmSong song;
+    song.patterns.assign(3, XmPattern(XM_TEST_ROWS));
+    const unsigned script[] = {7, 9, 24, 10, 15, 5};
+    for (unsigned row = 0; row < sizeof script / sizeof script[0]; ++row) {
+        song.patterns[0].effect(row, 1, XM_EFFECT_W, static_cast<uint8_t>(script[row]));
+    }
+    song.patterns[0].note(0, 0, XM_TEST_KEY);
+    song.orders = {0, 1, 2};
+    return writeXm(song);
+}
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;   // top row first
+    int at(int x, int y, int channel) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]; }
+};
+
+bool readFrame(const std::string& path, Frame& frame)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    frame.width = static_cast<int>(png.width);
+    frame.height = static_cast<int>(png.height);
+    frame.rgb.resize(PNG_IMAGE_SIZE(png));
+    const bool read = png_image_finish_read(&png, nullptr, frame.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return read;
+}
+
+// The mean of each factor by factor block.
+Frame shrunk(const Frame& large, int factor)
+{
+    Frame small;
+    small.width = large.width / factor;
+    small.height = large.height / factor;
+    small.rgb.resize(static_cast<size_t>(small.width) * small.height * 3);
+    const int count = factor * factor;
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy) {
+                    for (int dx = 0; dx < factor; ++dx) {
+                        sum += large.at(factor * x + dx, factor * y + dy, c);
+                    }
+                }
+                small.rgb[(static_cast<size_t>(y) * small.width + x) * 3 + c] =
+                    static_cast<uint8_t>((sum + count / 2) / count);
+            }
+        }
+    }
+    return small;
+}
+
+struct FrameDifference {
+    double mean = 0.0;       // per channel, over the whole frame
+    double worstTile = 0.0;  // the same over the tile that differs most
+    int worstX = 0;
+    int worstY = 0;
+};
+
+FrameDifference compareFrames(const Frame& a, const Frame& b, int tileSize)
+{
+    FrameDifference result;
+    double total = 0.0;
+    for (int tileY = 0; tileY < a.height; tileY += tileSize) {
+        for (int tileX = 0; tileX < a.width; tileX += tileSize) {
+            double tile = 0.0;
+            int count = 0;
+            for (int y = tileY; y < std::min(tileY + tileSize, a.height); ++y) {
+                for (int x = tileX; x < std::min(tileX + tileSize, a.width); ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        tile += std::abs(a.at(x, y, c) - b.at(x, y, c));
+                        ++count;
+                    }
+                }
+            }
+            total += tile;
+            tile /= count;
+            if (tile > result.worstTile) {
+                result.worstTile = tile;
+                result.worstX = tileX;
+                result.worstY = tileY;
+            }
+        }
+    }
+    result.mean = total / (static_cast<double>(a.width) * a.height * 3);
+    return result;
+}
+
+std::string frameName(unsigned frame)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/frame-%06u.png", frame);
+    return name;
+}
+
+// Twice the size shows the same picture: halved, each frame is close to the
+// one drawn at the show's own size, in every part of it, yet drawn anew
+// (a picture only enlarged would halve back to exactly the small one).
+TEST_F(CaptureRun, TwiceTheSizeHalvedLooksLikeTheShowsOwnSize)
+{
+    writeBytes(work + "/data/music.xm", busySong());
+    std::vector<std::string> options{"--fps", "4", "--from", "1", "--to", "2.5", "--png", "--no-video"};
+    ASSERT_EQ(run(options), 0) << said();
+    const std::string own = work + "/own";
+    fs::rename(out, own);
+    options.insert(options.end(), {"--size", "1280x960"});
+    ASSERT_EQ(run(options), 0) << said();
+    unsigned compared = 0;
+    for (unsigned frame = 4; frame < 10; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        Frame small;
+        Frame large;
+        ASSERT_TRUE(readFrame(own + frameName(frame), small));
+        ASSERT_TRUE(readFrame(out + frameName(frame), large));
+        ASSERT_EQ(small.width, 640);
+        ASSERT_EQ(small.height, 480);
+        ASSERT_EQ(large.width, 1280);
+        ASSERT_EQ(large.height, 960);
+        // Edges fall on other pixels at another size; what a viewer sees (how
+        // much of each part is line, sprite or picture) is compared in blocks
+        // of 4 by 4 of the small frame, and tiles of 32 by 32.
+        const FrameDifference difference = compareFrames(shrunk(large, 8), shrunk(small, 4), 8);
+        // Measured in proportion: means of 0.75 to 1.42, tiles of at most 11.7.
+        // The outline left 3 pixels wide gave means of 1.53 to 2.30 and tiles
+        // up to 15.5; every line left 1 pixel wide, 2.8 and 30.
+        EXPECT_LT(difference.mean, 1.6);
+        EXPECT_LT(difference.worstTile, 14.0) << "at the tile from (" << 4 * difference.worstX << ", "
+                                               << 4 * difference.worstY << ") of the small frame";
+        EXPECT_NE(shrunk(large, 2).rgb, small.rgb) << "only enlarged, not drawn at the larger size";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 6u);
+}
+
+// A wide frame keeps the show 4:3 between black bars of exactly the rest.
+TEST_F(CaptureRun, WideFramesHaveBlackBarsBesideTheShow)
+{
+    writeBytes(work + "/data/music.xm", busySong());
+    ASSERT_EQ(run({"--fps", "4", "--from", "1", "--to", "1.25", "--png", "--no-video", "--size", "1920x1080"}), 0)
+        << said();
+    Frame frame;
+    ASSERT_TRUE(readFrame(out + frameName(4), frame));
+    ASSERT_EQ(frame.width, 1920);
+    ASSERT_EQ(frame.height, 1080);
+    auto columnIsBlack = [&frame](int x) {
+        for (int y = 0; y < frame.height; ++y) {
+            if (frame.at(x, y, 0) != 0 || frame.at(x, y, 1) != 0 || frame.at(x, y, 2) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int x = 0; x < 240; ++x) {
+        ASSERT_TRUE(columnIsBlack(x)) << "left bar, column " << x;
+        ASSERT_TRUE(columnIsBlack(frame.width - 1 - x)) << "right bar, column " << frame.width - 1 - x;
+    }
+    // The scenes' dark green background reaches both edges of the picture.
+    EXPECT_FALSE(columnIsBlack(240));
+    EXPECT_FALSE(columnIsBlack(1679));
 }
 
 struct SignalCase {

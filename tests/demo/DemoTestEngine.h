@@ -37,6 +37,7 @@ public:
     bool loadTextureFile(const char* name, bool mipmap) override;
     uint32_t getWidth() override { return width; }
     uint32_t getHeight() override { return height; }
+    float getPixelScale() override { return pixelScale; }
     const char* getTitle() override { return title.c_str(); }
     void setTitle(const char* text) override { title = text; }
 
@@ -45,6 +46,7 @@ public:
 
     uint32_t width = 640;
     uint32_t height = 480;
+    float pixelScale = 1.0f;
     std::string title;
     std::set<std::string> missing;
     std::vector<TestTextureLoad> loads;

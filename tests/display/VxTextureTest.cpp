@@ -1,15 +1,20 @@
 #include "VxDisplayTestSupport.h"
 
 #include "engine/display/VxDisplay.h"
+#include "engine/display/VxPngImage.h"
 #include "engine/storage/IVxStream.h"
 #include "support/VxNullStorage.h"
 
 #include <GL/gl.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -450,6 +455,92 @@ TEST_F(VxTextureTest, LoadTextureFileOpensThroughTheStorageAndDeletesTheStream)
             EXPECT_NE(dialogs.shown[0].text.find(std::string(c.name).substr(5)), std::string::npos) << dialogs.shown[0].text;
         }
     }
+}
+
+// A small PNG with one chunk header put in after IHDR, claiming far more data
+// than follows it. libpng would allocate the claimed length before reading.
+std::vector<uint8_t> withRunawayChunk(const char* type, uint32_t claimed)
+{
+    std::vector<uint8_t> png = makePng(4, 4, 3);
+    const size_t afterHeader = 8 + 8 + 13 + 4;
+    const uint8_t chunk[] = {uint8_t(claimed >> 24), uint8_t(claimed >> 16), uint8_t(claimed >> 8), uint8_t(claimed),
+        uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3]), 'a', 'b', 0, 8};
+    png.insert(png.begin() + afterHeader, std::begin(chunk), std::end(chunk));
+    return png;
+}
+
+TEST_F(VxTextureTest, ChunkClaimingMoreThanTheFileIsRefusedByName)
+{
+    MemoryStorage* storage = new MemoryStorage;   // the engine deletes it
+    gStorage = storage;
+    struct Case {
+        const char* type;
+        uint32_t claimed;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"sPLT", 822083587u, "sPLT"},
+        {"iCCP", 0x7fffffffu, "iCCP"},
+        {"tEXt", 0xffffffffu, "tEXt"},   // over the largest length PNG allows
+        {"IDAT", 100000u, "IDAT"},
+        {"\x01\x02\x03\x04", 1000u, "0x01020304"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        storage->files["data\\hostile.png"] = withRunawayChunk(c.type, c.claimed);
+        rebind();
+        dialogs.shown.clear();
+        EXPECT_FALSE(display->loadTextureFile("data\\hostile.png", false));
+        EXPECT_EQ(levelWidth(), 0);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        const std::string& text = dialogs.shown[0].text;
+        EXPECT_NE(text.find("hostile.png"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("chunk ") + c.named), std::string::npos) << text;
+        EXPECT_NE(text.find("claims " + std::to_string(c.claimed) + " bytes, past the end"), std::string::npos) << text;
+    }
+}
+
+// VmData of this process, in bytes.
+uint64_t dataSegmentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmData:", 0) == 0) {
+            return std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+TEST_F(VxTextureTest, RunawayChunkIsRefusedWithinBoundedMemory)
+{
+    // The decoder runs in a child whose data segment may grow by at most
+    // 128 MB more: an allocation of the claimed 822 MB fails there, and
+    // the child exits other than 0 (the sanitizer aborts; plain libpng reports
+    // running out of memory instead of the chunk).
+    const std::vector<uint8_t> hostile = withRunawayChunk("sPLT", 822083587u);
+    const uint64_t data = dataSegmentBytes();
+    ASSERT_GT(data, 0u);
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit = {data + (128u << 20), data + (128u << 20)};
+        if (setrlimit(RLIMIT_DATA, &limit) != 0) {
+            _exit(3);
+        }
+        dialogs.shown.clear();
+        VxTestBytesStream stream(hostile);
+        VxPngImage image;
+        const bool refused = image.decode(stream) == VxPngImage::DAMAGED && dialogs.shown.size() == 1 &&
+                             dialogs.shown[0].text.find("chunk sPLT") != std::string::npos;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the decoder died by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

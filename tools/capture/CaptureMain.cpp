@@ -8,6 +8,7 @@
 #include "CaptureProgress.h"
 #include "CaptureVideo.h"
 
+#include "engine/display/VxDisplay.h"
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxEngine.h"
@@ -564,6 +565,7 @@ int main(int argc, char** argv)
         return 1;
     }
     capture.offline = &offline;
+    VxDisplay::setRenderSize(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
 
     VxSetup* setup = new VxSetup;
     if (setup->initialize()) {

@@ -18,11 +18,29 @@ bool parseNumber(const char* text, double& value)
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
+// "WIDTHxHEIGHT": two whole numbers of at most five digits, nothing else.
+bool parseSize(const char* text, int& width, int& height)
+{
+    const char* cross = strchr(text, 'x');
+    if (!cross) {
+        return false;
+    }
+    const size_t widthDigits = strspn(text, "0123456789");
+    const size_t heightDigits = strspn(cross + 1, "0123456789");
+    if (widthDigits == 0 || widthDigits > 5 || text + widthDigits != cross || heightDigits == 0 || heightDigits > 5 ||
+        cross[1 + heightDigits] != '\0') {
+        return false;
+    }
+    width = atoi(text);
+    height = atoi(cross + 1);
+    return true;
+}
+
 } // namespace
 
 const char* captureUsage()
 {
-    return "Usage: orimund-capture [--fps N] [--from SECONDS] [--to SECONDS] [--quality CRF] [--png] [--no-video] OUTDIR\n"
+    return "Usage: orimund-capture [--fps N] [--from SECONDS] [--to SECONDS] [--size WxH] [--quality CRF] [--png] [--no-video] OUTDIR\n"
            "\n"
            "Runs the show offline, frame by frame on a virtual clock, and writes into OUTDIR:\n"
            "  orimund.mp4   the show as H.264 video with AAC audio (when ffmpeg is installed;\n"
@@ -36,6 +54,9 @@ const char* captureUsage()
            "  --from SECONDS   rebuild the show at this time (its script replayed without\n"
            "                   drawing), then start writing\n"
            "  --to SECONDS     stop at this time instead of at the show's end\n"
+           "  --size WxH       the frames' size in pixels, such as 1920x1080 (default\n"
+           "                   640x480): the show fills the largest 4:3 area that fits,\n"
+           "                   centred between black bars, drawn sharper, not stretched\n"
            "  --quality CRF    the H.264 encoder's constant quality, 0 (lossless) to 51\n"
            "                   (worst); default 18, close to the frames, fine for sharing\n"
            "  --png            also write every frame as frame-000000.png, frame-000001.png, ...\n"
@@ -72,6 +93,29 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
                 return false;
             }
             options.fps = static_cast<int>(fps);
+        } else if (strcmp(argument, "--size") == 0) {
+            const char* text = value("--size");
+            if (!text) {
+                return false;
+            }
+            int width = 0;
+            int height = 0;
+            if (!parseSize(text, width, height)) {
+                error = std::string("--size takes WIDTHxHEIGHT in pixels, such as 1920x1080, not '") + text + "'";
+                return false;
+            }
+            if (width < CAPTURE_MIN_WIDTH || height < CAPTURE_MIN_HEIGHT) {
+                error = std::string("--size ") + text + " is smaller than " + std::to_string(CAPTURE_MIN_WIDTH) + "x" +
+                        std::to_string(CAPTURE_MIN_HEIGHT);
+                return false;
+            }
+            if (width > CAPTURE_MAX_WIDTH || height > CAPTURE_MAX_HEIGHT) {
+                error = std::string("--size ") + text + " is larger than " + std::to_string(CAPTURE_MAX_WIDTH) + "x" +
+                        std::to_string(CAPTURE_MAX_HEIGHT);
+                return false;
+            }
+            options.width = width;
+            options.height = height;
         } else if (strcmp(argument, "--quality") == 0) {
             const char* text = value("--quality");
             double quality = 0.0;
@@ -109,6 +153,12 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
     }
     if (options.outDir.empty()) {
         error = "no output folder given";
+        return false;
+    }
+    // The encoder stores colour at half resolution, in pairs of pixels.
+    if (options.video && (options.width % 2 != 0 || options.height % 2 != 0)) {
+        error = "--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                " is odd, and the video encoder takes only even sizes (or give --no-video)";
         return false;
     }
     if (options.to >= 0.0 && options.to <= options.from) {
