@@ -68,15 +68,15 @@ public:
 private:
     enum Channel { CHANNEL_NONE, CHANNEL_MODULE, CHANNEL_STREAM };
 
+    void swapIn();
+    void placeSwapped();
+
     bool playing = false;
     bool paused = false;
     VxString fileData;              // lives as long as the channel that plays from it
     VxMusicWindow* window = nullptr;
     VxAudioOutput output;
     Channel channel = CHANNEL_NONE;
-    void swapIn();
-    void placeSwapped();
-
     std::vector<VxMusicCue> cues;
     bool cuesKnown = false;
     VxModuleScan scan;              // the cues of the module playing
