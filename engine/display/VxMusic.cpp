@@ -83,8 +83,6 @@ bool VxMusic::open(IVxInputStream& stream)
     }
     if (output.loadModule(fileData.getData(), size)) {
         channel = CHANNEL_MODULE;
-        // Ready long before a seek asks for the cues.
-        scan.start(fileData.getData(), size);
         // The replayer plays a cut sample without complaint; the maker should hear of it.
         VxXmReader layout;
         if (layout.read(fileData.getData(), size) && layout.isSampleDataCut()) {
@@ -135,6 +133,12 @@ void VxMusic::play()
         output.play();
     }
     playing = true;
+    // Listed from here on, ready long before a seek asks. Not at the load:
+    // the full-screen question comes between, and a message box that forks
+    // must not find a thread of ours holding the allocator's lock.
+    if (channel == CHANNEL_MODULE && !cuesKnown && !scan.isStarted()) {
+        scan.start(fileData.getData(), fileData.getCapacity());
+    }
 }
 
 void VxMusic::stop()
@@ -195,6 +199,9 @@ uint32_t VxMusic::getCues(const VxMusicCue** list)
 {
     if (channel == CHANNEL_MODULE && !cuesKnown) {
         cuesKnown = true;
+        if (!scan.isStarted()) {
+            scan.start(fileData.getData(), fileData.getCapacity());
+        }
         if (scan.wait()) {
             for (const VxSyncEvent& sync : scan.getSyncs()) {
                 cues.push_back(VxMusicCue{sync.frame, sync.value});

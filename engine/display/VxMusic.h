@@ -54,8 +54,8 @@ public:
     float getPosition() override;               // seconds heard; 0 without a channel
     bool setPosition(float seconds) override;   // false without a channel or past the end
     bool setFramePosition(uint64_t frame) override;
-    // Listed on a thread of its own from the load on; waits only for a
-    // listing not yet done.
+    // Listed on a thread of its own from play on; waits only for a listing
+    // not yet done.
     uint32_t getCues(const VxMusicCue** cues) override;
     // A refused file is told (module "Music") on the terminal, not in a dialog.
     bool beginReload(IVxInputStream& stream) override;
