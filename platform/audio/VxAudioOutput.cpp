@@ -161,6 +161,9 @@ void VxAudioOutput::fill(int16_t* out, uint32_t frames)
     if (channel && playing && !paused && !seeking && !channel->isEnd()) {
         scheduler.setBlock(deviceFrames, channelStart);
         made = channel->render(out, frames, syncsEnabled ? &scheduler : nullptr);
+        if (syncsEnabled) {
+            scheduler.postAhead();
+        }
     }
     memset(out + 2 * made, 0, (frames - made) * 2 * sizeof(int16_t));
     if (channel) {

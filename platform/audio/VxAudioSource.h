@@ -9,7 +9,6 @@ constexpr uint32_t VX_AUDIO_RATE = 44100;
 // One sync event, stamped with the frame where its row starts.
 struct VxSyncEvent {
     uint64_t frame;       // frames from the start of the music, at 44,100 Hz
-    uint32_t timeMs;      // the replayer's own clock at the row start
     uint16_t order;
     uint16_t pattern;
     uint16_t row;

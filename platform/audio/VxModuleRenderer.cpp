@@ -39,7 +39,6 @@ void VxModuleRenderer::unload()
     ended = false;
     tick = nullptr;
     tickFrames = tickUsed = 0;
-    timeMs = 0;
 }
 
 bool VxModuleRenderer::load(const void* data, size_t size)
@@ -96,7 +95,6 @@ bool VxModuleRenderer::startPlayer()
     ended = false;
     tick = nullptr;
     tickFrames = tickUsed = 0;
-    timeMs = 0;
     return true;
 }
 
@@ -114,8 +112,6 @@ bool VxModuleRenderer::playTick(IVxSyncSink* sink)
         if (info.loop_count > 0) {
             break;
         }
-        const uint32_t rowStartMs = timeMs;
-        timeMs = info.time > 0 ? static_cast<uint32_t>(info.time) : timeMs;
         // Frame 0 is the first tick of a row entered anew; a pattern delay
         // counts its ticks on without entering the row again.
         if (sink && syncMapRead && info.frame == 0) {
@@ -123,7 +119,7 @@ bool VxModuleRenderer::playTick(IVxSyncSink* sink)
             const VxXmSync* row = reader.findRow(static_cast<unsigned>(info.pattern),
                 static_cast<unsigned>(info.row), &count);
             for (unsigned i = 0; i < count; ++i) {
-                sink->onSync(VxSyncEvent{position, rowStartMs, static_cast<uint16_t>(info.pos),
+                sink->onSync(VxSyncEvent{position, static_cast<uint16_t>(info.pos),
                     row[i].pattern, row[i].row, row[i].channel, row[i].value});
             }
         }

@@ -25,7 +25,6 @@ public:
     // module the replayer can play.
     bool load(const void* data, size_t size);
     void unload();
-    bool isLoaded() const { return context != nullptr; }
     const char* getError() const { return error; }
     // The sync map; empty (hasSyncMap false) for modules other than XM.
     bool hasSyncMap() const { return syncMapRead; }
@@ -60,5 +59,4 @@ private:
     const int16_t* tick = nullptr; // the replayer's buffer for the current tick
     uint32_t tickFrames = 0;
     uint32_t tickUsed = 0;
-    uint32_t timeMs = 0;           // the replayer's clock at the start of the next tick
 };

@@ -120,14 +120,6 @@ bool VxSoundStream::open(const void* data, size_t size)
     return seek(0);
 }
 
-uint64_t VxSoundStream::getLength() const
-{
-    if (!file || sourceFrames <= 0) {
-        return 0;
-    }
-    return static_cast<uint64_t>(sourceFrames) * VX_AUDIO_RATE / sourceRate;
-}
-
 bool VxSoundStream::fillSource()
 {
     // Keep the last frame of the old block in front, for the interpolation

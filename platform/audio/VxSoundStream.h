@@ -21,7 +21,6 @@ public:
     void close();
     const char* getError() const { return error; }
     uint32_t getSourceRate() const { return sourceRate; }
-    uint64_t getLength() const;   // in frames at 44,100 Hz
 
     uint32_t render(int16_t* out, uint32_t frames, IVxSyncSink* sink) override;
     bool seek(uint64_t frame) override;

@@ -139,6 +139,14 @@ void VxSyncScheduler::postDue()
     }
 }
 
+void VxSyncScheduler::postAhead()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (clock && !quit && count > 0) {
+        postAheadLocked(vxMonotonicNanoseconds());
+    }
+}
+
 // Posts ahead what comes due within the lead, again where a newer block moved
 // its moment; returns when to look again.
 int64_t VxSyncScheduler::postAheadLocked(int64_t now)

@@ -40,6 +40,10 @@ public:
     void halt();
     // Posts, on this thread, every sync heard by now.
     void postDue();
+    // Posts ahead, on this thread, what comes due within the lead: the
+    // output does it as soon as a block is rendered, so that a sync waits in
+    // the queue however late the scheduler's own thread wakes.
+    void postAhead();
     // The clock moved on or started: look again.
     void wake();
     // The latest device frame whose sync has come due: heard, whatever a

@@ -32,6 +32,7 @@ struct HeldMessage {
 };
 std::mutex gHeldMutex;
 std::deque<HeldMessage> gHeld;
+std::atomic<VxMonotonicClock> gMonotonicClock{nullptr};
 
 bool fail(const char* reason)
 {
@@ -371,8 +372,16 @@ bool vxPostMessage(VxWindowHandle window, unsigned message, uintptr_t wParam, in
 
 int64_t vxMonotonicNanoseconds()
 {
+    if (const VxMonotonicClock clock = gMonotonicClock.load()) {
+        return clock();
+    }
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void vxSetMonotonicClock(VxMonotonicClock clock)
+{
+    gMonotonicClock = clock;
 }
 
 bool vxPostMessageAt(VxWindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam, int64_t due)

@@ -103,6 +103,11 @@ bool vxPostMessageAt(VxWindowHandle window, unsigned message, uintptr_t wParam, 
 void vxWithdrawHeldMessages(VxWindowHandle window, unsigned message, int64_t after);
 // The monotonic clock of vxPostMessageAt, in nanoseconds.
 int64_t vxMonotonicNanoseconds();
+// Replaces that clock (null: the steady clock again), so that a test can run
+// the held messages and the audio output's heard clock on time it moves
+// itself. The function is called from any thread.
+using VxMonotonicClock = int64_t (*)();
+void vxSetMonotonicClock(VxMonotonicClock clock);
 void vxPostQuitMessage();
 // The id of a named message, the same for the same name in this run; 0 when
 // no id is left. Any thread.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -227,6 +228,81 @@ TEST_F(CaptureRun, StartedAnywhereItShowsTheFramesOfAWholeRun)
         EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), wholeWav.begin() + 44 + static_cast<long>(skipped)))
             << "music differs";
     }
+}
+
+// One line of a tab-separated listing, split into its fields as numbers.
+std::vector<std::vector<double>> readTable(const std::string& path)
+{
+    std::vector<std::vector<double>> rows;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::vector<double> fields;
+        std::istringstream in(line);
+        double field = 0;
+        while (in >> field) {
+            fields.push_back(field);
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// A command on every row at speed 1 and 137 BPM: a row is 804.7 samples, a
+// 60 Hz frame 735, so rows fall just past frame starts again and again. The
+// commands are ones the show ignores (it draws nothing), and the last row ends it.
+std::vector<uint8_t> everyRowSong()
+{
+    XmSong song;
+    song.bpm = 137;
+    song.speed = 1;
+    song.patterns.assign(4, XmPattern(64));
+    for (unsigned p = 0; p < 4; ++p) {
+        song.patterns[p].note(0, 0, XM_TEST_KEY);
+        for (unsigned row = 0; row < 64; ++row) {
+            const bool last = p == 3 && row == 63;
+            song.patterns[p].effect(row, 1, XM_EFFECT_W, last ? 0 : static_cast<uint8_t>(32 + (p * 64 + row) % 200));
+        }
+    }
+    song.orders = {0, 1, 2, 3};
+    return writeXm(song);
+}
+
+// What xmsync lists is what a 60 fps capture shows: every command in the
+// frame xmsync names for it, also for rows a few samples past a frame's start.
+TEST_F(CaptureRun, SyncLogAgreesWithXmsyncFrameForFrame)
+{
+    const std::string module = work + "/data/music.xm";
+    writeBytes(module, everyRowSong());
+    const std::string listing = work + "/xmsync.txt";
+    {
+        VxChildProcess xmsync;
+        ASSERT_TRUE(xmsync.start(buildDir() + "/tools/xmsync", {"xmsync", module}, listing));
+        ASSERT_EQ(xmsync.finishWithin(WAIT_SECONDS), 0) << readText(listing);
+    }
+    ASSERT_EQ(run({"--no-video"}), 0) << said();
+    const auto listed = readTable(listing);
+    const auto logged = readTable(out + "/syncs.tsv");
+    ASSERT_EQ(listed.size(), 256u) << readText(listing);
+    ASSERT_EQ(logged.size(), listed.size()) << readText(out + "/syncs.tsv");
+    unsigned nearStarts = 0;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        // time, order, pattern, row, channel, value, sample, frame | frame, seconds, command
+        ASSERT_EQ(listed[i].size(), 8u);
+        ASSERT_EQ(logged[i].size(), 3u);
+        SCOPED_TRACE("command " + std::to_string(i) + " at sample " + std::to_string(static_cast<uint64_t>(listed[i][6])));
+        EXPECT_EQ(logged[i][2], listed[i][5]);
+        EXPECT_EQ(logged[i][0], listed[i][7]);
+        // The fixture holds rows that a time rounded to the millisecond puts a frame early.
+        const double sample = listed[i][6];
+        if (std::ceil(std::round(sample / 44.1) * 60 / 1000) != std::ceil(sample * 60 / 44100)) {
+            ++nearStarts;
+        }
+    }
+    EXPECT_GE(nearStarts, 3u) << "the song has too few rows just past a frame's start";
 }
 
 // The constant quality reaches the encoder: the best is far larger than the worst.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cmath>
 #include <cstdio>
@@ -87,8 +88,8 @@ void PrintTo(const DeviceCase& c, std::ostream* out)
 
 class VxAudioOutputLive : public ::testing::TestWithParam<DeviceCase> {};
 
-// Each sync is handed over in order, once its row's first frame is heard and
-// less than one 60 Hz frame after.
+// On the real drivers, threads and all: each sync is handed over in order,
+// once its row's first frame is heard and not long after.
 TEST_P(VxAudioOutputLive, SyncsArriveInOrderWhenHeard)
 {
     const std::vector<uint8_t> song = liveSong();
@@ -96,28 +97,19 @@ TEST_P(VxAudioOutputLive, SyncsArriveInOrderWhenHeard)
     ASSERT_TRUE(renderModule(song, offline));
     ASSERT_EQ(offline.syncs.size(), 6u);
 
-    bool onTime = false;
-    for (int attempt = 1; attempt <= VX_LIVE_ATTEMPTS && !onTime; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        VxAudioOutput output;
-        Recorder recorder(output);
-        ASSERT_TRUE(recorder.open(GetParam().device)) << output.getError();
-        EXPECT_EQ(output.isSilent(), GetParam().device == VxAudioOutput::SILENT_DEVICE);
-        ASSERT_TRUE(output.loadModule(song.data(), song.size()));
-        ASSERT_TRUE(output.enableSyncs());
-        EXPECT_EQ(output.getPosition(), 0.0);
-        output.start();
-        output.play();
-        ASSERT_TRUE(waitFor(recorder, offline.syncs.size(), 5000ms));
-        double worstLate = 0.0;
-        onTime = checkArrivals(recorder.take(), offline.syncs, &worstLate);
-        EXPECT_GT(output.getDeviceFrames(), offline.syncs.back().frame);
-        output.close();
-        if (!onTime) {
-            std::printf("attempt %d: a sync came %.0f frames late\n", attempt, worstLate);
-        }
-    }
-    EXPECT_TRUE(onTime) << "no run delivered every sync within one 60 Hz frame";
+    VxAudioOutput output;
+    Recorder recorder(output);
+    ASSERT_TRUE(recorder.open(GetParam().device)) << output.getError();
+    EXPECT_EQ(output.isSilent(), GetParam().device == VxAudioOutput::SILENT_DEVICE);
+    ASSERT_TRUE(output.loadModule(song.data(), song.size()));
+    ASSERT_TRUE(output.enableSyncs());
+    EXPECT_EQ(output.getPosition(), 0.0);
+    output.start();
+    output.play();
+    ASSERT_TRUE(waitFor(recorder, offline.syncs.size(), 5000ms));
+    expectArrivals(recorder.take(), offline.syncs);
+    EXPECT_GT(output.getDeviceFrames(), offline.syncs.back().frame);
+    output.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, VxAudioOutputLive,
@@ -175,26 +167,36 @@ TEST(VxAudioOutput, PositionNeverGoesBackExceptAtASeek)
     const double held = output.getPosition();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(output.getPosition(), held);
-    output.resume();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_GT(output.getPosition(), held);
 
-    // A seek past the rows of syncs 4 and 5: neither comes, the last one does.
+    // A seek made while paused, so that however late this thread runs the
+    // rows between the held position and the target are still to come: none
+    // of their syncs arrives, the one after the target does.
+    const size_t before = recorder.take().size();
     EXPECT_FALSE(output.setPosition(-1.0));
     ASSERT_TRUE(output.setPosition(1.1));
     EXPECT_NEAR(output.getPosition(), 1.1, 0.02);
-    const auto deadline = std::chrono::steady_clock::now() + 2000ms;
+    output.resume();
+    const auto deadline = std::chrono::steady_clock::now() + 5000ms;
     while ((recorder.take().empty() || recorder.take().back().value != 6) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(2ms);
     }
+    EXPECT_GT(output.getPosition(), 1.1);
     std::this_thread::sleep_for(100ms);
     const std::vector<VxArrival> arrivals = recorder.take();
-    ASSERT_FALSE(arrivals.empty());
+    ASSERT_GT(arrivals.size(), before);
     EXPECT_EQ(arrivals.back().value, 6);
-    for (const VxArrival& arrival : arrivals) {
-        EXPECT_NE(arrival.value, 4);
-        EXPECT_NE(arrival.value, 5);
+    VxRendered offline;
+    ASSERT_TRUE(renderModule(song, offline));
+    unsigned passedOver = 0;
+    for (const VxSyncEvent& sync : offline.syncs) {
+        if (sync.frame > held * VX_AUDIO_RATE + 2 && sync.frame < 1.1 * VX_AUDIO_RATE) {
+            ++passedOver;
+            for (size_t i = before; i < arrivals.size(); ++i) {
+                EXPECT_NE(arrivals[i].value, sync.value) << "a sync passed over by the seek came";
+            }
+        }
     }
+    EXPECT_GT(passedOver, 0u) << "paused at " << held << " s, past every row before the target";
     // Far past the end: refused.
     EXPECT_FALSE(output.setPosition(1000.0));
 }
@@ -246,111 +248,184 @@ TEST(VxAudioOutput, StreamsAndModulesWithoutMapHaveNoSyncs)
 
 namespace {
 
-// A device whose truth the test knows. Like a sound card, it plays frames at
-// a steady rate of its own clock, from the moment it starts, a latency after
-// taking them; the output is told only what the device reports as queued. Its
-// thread takes one block per block's duration on deadlines from the start, and
-// catches up after a late wake-up, so that a busy machine delays the takes but
-// not what is heard.
-struct TruthDevice {
-    static int64_t trueLatencyNs;
+// Time for the output's heard clock and for the held messages that moves only
+// when the test moves it, so that a loaded machine cannot change what happens.
+std::atomic<int64_t> gSimulatedNow{0};
+
+int64_t simulatedNow()
+{
+    return gSimulatedNow.load();
+}
+
+// A device whose truth the test knows. Like a sound card, it plays frames at a
+// steady rate from the moment it starts, a latency after taking them; the
+// output is told only what the device reports as queued. It takes a block
+// only when the test says, at the simulated moment the test says.
+struct SimulatedDevice {
     static uint32_t reportedFrames;
 
     VxAudioCallbacks callbacks{};
     std::mutex mutex;
-    std::condition_variable wake;
-    std::thread thread;
     bool running = false;
-    bool quit = false;
-    uint64_t frames = 0;
-    int64_t started = -1;   // when frame 0 was due, in nanoseconds
-    std::vector<uint64_t> underruns = std::vector<uint64_t>(0);   // first frames of blocks taken too late
     std::vector<int16_t> buffer = std::vector<int16_t>(2 * VX_AUDIO_BLOCK_FRAMES);
 
-    static int64_t framesToNs(uint64_t count) { return static_cast<int64_t>(count * 1'000'000'000ull / VX_AUDIO_RATE); }
-
-    void run()
+    void take()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!quit) {
-            if (!running) {
-                wake.wait(lock);
-                continue;
-            }
-            if (started < 0) {
-                started = vxMonotonicNanoseconds();
-            }
-            if (vxMonotonicNanoseconds() > started + framesToNs(frames) + trueLatencyNs) {
-                // Taken after it should have been heard: a real device would
-                // have played a gap, and nothing in it can be on time.
-                underruns.push_back(frames);
-            }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (running) {
             callbacks.fill(callbacks.output, buffer.data(), VX_AUDIO_BLOCK_FRAMES);
-            frames += VX_AUDIO_BLOCK_FRAMES;
-            const auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(started + framesToNs(frames)));
-            wake.wait_until(lock, deadline, [this] { return quit; });
         }
-    }
-    bool wasTakenLate(uint64_t frame)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (uint64_t first : underruns) {
-            if (frame >= first && frame < first + VX_AUDIO_BLOCK_FRAMES) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // When a device frame is truly heard.
-    int64_t heardTime(uint64_t frame)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return started + framesToNs(frame) + trueLatencyNs;
     }
 };
 
-int64_t TruthDevice::trueLatencyNs = 0;
-uint32_t TruthDevice::reportedFrames = 0;
-TruthDevice* gTruth = nullptr;
+uint32_t SimulatedDevice::reportedFrames = 0;
+SimulatedDevice* gSimulated = nullptr;
 
-TruthDevice& truthOf(void* device)
+SimulatedDevice& simulatedOf(void* device)
 {
-    return *static_cast<TruthDevice*>(device);
+    return *static_cast<SimulatedDevice*>(device);
 }
 
-const VxAudioDriver TRUTH_DRIVER = {
-    "truth",
+const VxAudioDriver SIMULATED_DRIVER = {
+    "simulated",
     [](void** device, const VxAudioCallbacks& callbacks, VxAudioDeviceInfo& info, std::string&) {
-        gTruth = new TruthDevice;
-        gTruth->callbacks = callbacks;
-        gTruth->underruns.reserve(1024);
-        gTruth->thread = std::thread([] { gTruth->run(); });
-        info.name = "truth";
+        gSimulated = new SimulatedDevice;
+        gSimulated->callbacks = callbacks;
+        info.name = "simulated";
         info.bufferFrames = VX_AUDIO_BLOCK_FRAMES;
-        info.queuedFrames = TruthDevice::reportedFrames;
-        *device = gTruth;
+        info.queuedFrames = SimulatedDevice::reportedFrames;
+        *device = gSimulated;
         return true;
     },
-    [](void* device) {
-        TruthDevice& truth = truthOf(device);
-        {
-            std::lock_guard<std::mutex> lock(truth.mutex);
-            truth.quit = true;
-            truth.wake.notify_all();
-        }
-        truth.thread.join();
-        // Kept for the checks after close: deleted by the test.
-    },
-    [](void* device) { truthOf(device).mutex.lock(); },
-    [](void* device) { truthOf(device).mutex.unlock(); },
+    [](void*) {},   // deleted by the test
+    [](void* device) { simulatedOf(device).mutex.lock(); },
+    [](void* device) { simulatedOf(device).mutex.unlock(); },
     [](void* device, bool paused) {
-        TruthDevice& truth = truthOf(device);
-        std::lock_guard<std::mutex> lock(truth.mutex);
-        truth.running = !paused;
-        truth.wake.notify_all();
+        SimulatedDevice& simulated = simulatedOf(device);
+        std::lock_guard<std::mutex> lock(simulated.mutex);
+        simulated.running = !paused;
     },
     nullptr,
 };
+
+int64_t framesToNs(uint64_t count)
+{
+    return static_cast<int64_t>(count * 1'000'000'000ull / VX_AUDIO_RATE);
+}
+
+// The show's frame loop on simulated time: once per 60 Hz frame it moves the
+// clock to the frame's start and pumps the messages, and between frames the
+// device takes each block at its moment. A machine too busy to keep time is
+// played as every fourth block taken 5 ms late: the device still plays it on
+// time, as its latency allows.
+class SimulatedShow {
+public:
+    static constexpr int64_t START_NS = 1'000'000'000'000;   // any moment well after 0
+    static constexpr int64_t PHASE_NS = 7'000'000;           // frames and blocks do not line up
+    static constexpr int64_t LATE_TAKE_NS = 5'000'000;
+
+    struct Arrival {
+        uint8_t value;
+        int64_t frameStart;
+        int64_t previousStart;
+    };
+
+    SimulatedShow(double trueMs, uint32_t reportedFrames) : trueLatencyNs(static_cast<int64_t>(trueMs * 1e6))
+    {
+        gSimulatedNow = START_NS;
+        vxSetMonotonicClock(simulatedNow);
+        SimulatedDevice::reportedFrames = reportedFrames;
+        message = vxRegisterWindowMessage("Vexlin Audio Output Simulated Sync");
+        window = vxCreateWindow(VX_WINDOW_MESSAGE_ONLY, 0, 0, &SimulatedShow::procedure, this);
+    }
+    ~SimulatedShow()
+    {
+        output.close();
+        delete gSimulated;
+        gSimulated = nullptr;
+        vxDestroyWindow(window);
+        vxSetMonotonicClock(nullptr);
+    }
+    SimulatedShow(const SimulatedShow&) = delete;
+    SimulatedShow& operator=(const SimulatedShow&) = delete;
+
+    // Opens the output on the simulated device and plays the song from its
+    // first block, taken at START_NS: channel frame and device frame are one.
+    bool play(const std::vector<uint8_t>& song)
+    {
+        if (window == 0 || !output.openDriver(SIMULATED_DRIVER, window, message) ||
+            !output.loadModule(song.data(), song.size()) || !output.enableSyncs()) {
+            return false;
+        }
+        output.play();
+        output.start();
+        return true;
+    }
+
+    // One frame of the loop: the blocks due before it, then its pump.
+    void runFrame()
+    {
+        const int64_t frameStart = START_NS + PHASE_NS + static_cast<int64_t>(frames * 1'000'000'000ull / 60);
+        takeUntil(frameStart);
+        gSimulatedNow = frameStart;
+        previousStart = currentStart;
+        currentStart = frameStart;
+        VxOsMessage next{};
+        while (vxPeekMessage(next)) {
+            vxDispatchMessage(next);
+        }
+        ++frames;
+    }
+    void takeUntil(int64_t moment)
+    {
+        while (takeTime(blocks) <= moment) {
+            gSimulatedNow = takeTime(blocks);
+            gSimulated->take();
+            ++blocks;
+        }
+    }
+    // When the device truly plays one of its frames.
+    int64_t heardTime(uint64_t deviceFrame) const { return START_NS + framesToNs(deviceFrame) + trueLatencyNs; }
+    uint64_t getBlocks() const { return blocks; }
+
+    VxAudioOutput output;
+    std::vector<Arrival> arrivals;
+
+private:
+    int64_t takeTime(uint64_t block) const
+    {
+        return START_NS + framesToNs(block * VX_AUDIO_BLOCK_FRAMES) + (block % 4 == 3 ? LATE_TAKE_NS : 0);
+    }
+    static intptr_t procedure(void* object, VxWindowHandle handle, unsigned message, uintptr_t wParam, intptr_t lParam)
+    {
+        SimulatedShow& self = *static_cast<SimulatedShow*>(object);
+        if (message != self.message) {
+            return vxDefWindowProc(handle, message, wParam, lParam);
+        }
+        self.arrivals.push_back(Arrival{static_cast<uint8_t>(wParam), self.currentStart, self.previousStart});
+        return 0;
+    }
+
+    int64_t trueLatencyNs;
+    unsigned message = 0;
+    VxWindowHandle window = 0;
+    uint64_t frames = 0;
+    uint64_t blocks = 0;
+    int64_t currentStart = 0;
+    int64_t previousStart = 0;
+};
+
+// Each sync must arrive in the first frame that starts at or after the moment
+// its row is truly heard: not in an earlier one, not in a later one.
+void expectFirstFrameAfterHeard(const SimulatedShow::Arrival& arrival, int64_t heard)
+{
+    // The reported latency is a whole number of frames: a few microseconds off the true one.
+    constexpr int64_t ROUNDING_NS = 100'000;
+    EXPECT_GE(arrival.frameStart + ROUNDING_NS, heard)
+        << "arrived " << (heard - arrival.frameStart) / 1e6 << " ms before it was heard";
+    EXPECT_LT(arrival.previousStart, heard + ROUNDING_NS)
+        << "a frame started " << (arrival.previousStart - heard) / 1e6 << " ms after it was heard, before it came";
+}
 
 struct LatencyCase {
     const char* name;
@@ -365,8 +440,6 @@ void PrintTo(const LatencyCase& c, std::ostream* out)
 
 class VxAudioOutputTruth : public ::testing::TestWithParam<LatencyCase> {};
 
-// A frame loop that pumps once per 60 Hz frame, as the show does: each sync
-// must arrive in the first frame that starts at or after it is truly heard.
 // Every device holds at least the block it took: a sync is known that long
 // before it is heard.
 TEST_P(VxAudioOutputTruth, EachSyncArrivesInTheFirstFrameAfterItIsHeard)
@@ -374,74 +447,16 @@ TEST_P(VxAudioOutputTruth, EachSyncArrivesInTheFirstFrameAfterItIsHeard)
     const std::vector<uint8_t> song = liveSong();
     VxRendered offline;
     ASSERT_TRUE(renderModule(song, offline));
-    TruthDevice::trueLatencyNs = static_cast<int64_t>(GetParam().trueMs * 1e6);
-    TruthDevice::reportedFrames = GetParam().reported;
-
-    struct Arrival {
-        uint8_t value;
-        int64_t frameStart;
-        int64_t previousStart;
-    };
-    struct Loop {
-        std::vector<Arrival> arrivals;
-        int64_t frameStart = 0;
-        int64_t previousStart = 0;
-        unsigned message = 0;
-    } loop;
-    loop.message = vxRegisterWindowMessage("Vexlin Audio Output Truth Sync");
-    const VxWindowHandle window = vxCreateWindow(VX_WINDOW_MESSAGE_ONLY, 0, 0,
-        [](void* object, VxWindowHandle handle, unsigned message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-            Loop& self = *static_cast<Loop*>(object);
-            if (message != self.message) {
-                return vxDefWindowProc(handle, message, wParam, lParam);
-            }
-            self.arrivals.push_back(Arrival{static_cast<uint8_t>(wParam), self.frameStart, self.previousStart});
-            return 0;
-        },
-        &loop);
-    ASSERT_NE(window, 0u);
-
-    VxAudioOutput output;
-    ASSERT_TRUE(output.openDriver(TRUTH_DRIVER, window, loop.message)) << output.getError();
-    std::unique_ptr<TruthDevice> truth(gTruth);
-    ASSERT_TRUE(output.loadModule(song.data(), song.size()));
-    ASSERT_TRUE(output.enableSyncs());
-    // Played before the device starts: channel frame and device frame are one.
-    output.play();
-    output.start();
-    const auto frame = std::chrono::nanoseconds(1'000'000'000ll / 60);
-    auto next = std::chrono::steady_clock::now();
-    const auto end = next + 3s;
-    while (loop.arrivals.size() < offline.syncs.size() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_until(next);
-        next += frame;
-        loop.previousStart = loop.frameStart;
-        loop.frameStart = vxMonotonicNanoseconds();
-        VxOsMessage message{};
-        while (vxPeekMessage(message)) {
-            vxDispatchMessage(message);
-        }
+    SimulatedShow show(GetParam().trueMs, GetParam().reported);
+    ASSERT_TRUE(show.play(song)) << show.output.getError();
+    for (unsigned frame = 0; frame < 120 && show.arrivals.size() < offline.syncs.size(); ++frame) {
+        show.runFrame();
     }
-    output.close();
-    vxDestroyWindow(window);
-
-    ASSERT_EQ(loop.arrivals.size(), offline.syncs.size());
-    // The pump reads the clock a moment after the frame starts.
-    constexpr int64_t SLACK_NS = 1'000'000;
+    ASSERT_EQ(show.arrivals.size(), offline.syncs.size());
     for (size_t i = 0; i < offline.syncs.size(); ++i) {
         SCOPED_TRACE("sync " + std::to_string(i));
-        const Arrival& arrival = loop.arrivals[i];
-        EXPECT_EQ(arrival.value, offline.syncs[i].value);
-        const int64_t heard = truth->heardTime(offline.syncs[i].frame);
-        ASSERT_GE(heard, 0);
-        EXPECT_GE(arrival.frameStart + SLACK_NS, heard)
-            << "arrived " << (heard - arrival.frameStart) / 1e6 << " ms before it was heard";
-        if (truth->wasTakenLate(offline.syncs[i].frame)) {
-            printf("sync %zu: the machine held the device past the moment it was heard\n", i);
-            continue;
-        }
-        EXPECT_LT(arrival.previousStart, heard + SLACK_NS)
-            << "a frame started " << (arrival.previousStart - heard) / 1e6 << " ms after it was heard, before it came";
+        EXPECT_EQ(show.arrivals[i].value, offline.syncs[i].value);
+        expectFirstFrameAfterHeard(show.arrivals[i], show.heardTime(offline.syncs[i].frame));
     }
 }
 
@@ -451,6 +466,47 @@ INSTANTIATE_TEST_SUITE_P(Latencies, VxAudioOutputTruth,
         LatencyCase{"SoundServer45ms", 45.0, 1984},
         LatencyCase{"SoundServer60ms", 60.0, 2646}),
     [](const ::testing::TestParamInfo<LatencyCase>& info) { return std::string(info.param.name); });
+
+// A seek made while syncs already rendered wait in the queue for the moment
+// they are heard: none of them comes after it, and the syncs from the seek's
+// target on come each in its frame. The song's third sync (row 8, frame
+// 21,168) is rendered in block 41 and heard 60 ms later; the seek is made
+// just after that block, to 0.7 s (frame 30,870), before rows 12, 16 and 19.
+TEST(VxAudioOutput, SeekWithdrawsTheSyncsItPassesOver)
+{
+    const std::vector<uint8_t> song = liveSong();
+    VxRendered offline;
+    ASSERT_TRUE(renderModule(song, offline));
+    ASSERT_EQ(offline.syncs.size(), 6u);
+    ASSERT_EQ(offline.syncs[2].frame, 21168u);
+    SimulatedShow show(60.0, 2646);
+    ASSERT_TRUE(show.play(song)) << show.output.getError();
+    while (show.getBlocks() <= 21168 / VX_AUDIO_BLOCK_FRAMES) {
+        show.runFrame();
+    }
+    ASSERT_EQ(show.arrivals.size(), 2u) << "the third sync came before it was heard";
+
+    constexpr uint64_t TARGET = 30870;
+    ASSERT_TRUE(show.output.setPosition(static_cast<double>(TARGET) / VX_AUDIO_RATE));
+    // The device takes nothing until the seek is done, so that the test knows
+    // which of its frames carries the target.
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (show.output.isSeeking() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_FALSE(show.output.isSeeking());
+    const uint64_t targetDevice = show.getBlocks() * VX_AUDIO_BLOCK_FRAMES;
+    for (unsigned frame = 0; frame < 120 && show.arrivals.size() < 5; ++frame) {
+        show.runFrame();
+    }
+    ASSERT_EQ(show.arrivals.size(), 5u);
+    for (size_t i = 2; i < 5; ++i) {
+        const VxSyncEvent& expected = offline.syncs[i + 1];
+        SCOPED_TRACE("sync " + std::to_string(i + 1));
+        EXPECT_EQ(show.arrivals[i].value, expected.value) << "a sync passed over by the seek came";
+        expectFirstFrameAfterHeard(show.arrivals[i], show.heardTime(targetDevice + (expected.frame - TARGET)));
+    }
+}
 
 } // namespace
 

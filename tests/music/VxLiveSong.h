@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdint>
-#include <mutex>
+#include <string>
 #include <vector>
 
 inline std::vector<uint8_t> liveSong()
@@ -34,33 +32,23 @@ struct VxArrival {
     double heardSeconds;
 };
 
-// One 60 Hz frame, in frames at 44,100 Hz.
-constexpr double VX_FRAME_OF_60HZ = 44100.0 / 60.0;
+// How late a sync may come on a real device: what a machine loaded by other
+// work can hold back the device's thread, the sync thread and the pump. That
+// each sync comes in the very frame it is heard is checked on simulated time
+// (VxAudioOutputTruth), where load cannot change the outcome.
+constexpr double VX_LIVE_LATE_LIMIT_SECONDS = 0.25;
 
-// A live run can be late on a machine loaded by other work, never early and
-// never out of order: order and values must hold in every run, lateness in
-// one of a few.
-constexpr int VX_LIVE_ATTEMPTS = 3;
-
-// Checks one run's arrivals against the offline syncs. Order, values and
-// early arrivals are failures at once; the result says whether each came
-// less than one 60 Hz frame late.
-inline bool checkArrivals(const std::vector<VxArrival>& arrivals, const std::vector<VxSyncEvent>& expected,
-    double* worstLate)
+// Checks one run's arrivals against the offline syncs: all of them, in order,
+// with their values, none before its row is heard and none later than the limit.
+inline void expectArrivals(const std::vector<VxArrival>& arrivals, const std::vector<VxSyncEvent>& expected)
 {
-    bool onTime = true;
-    *worstLate = 0.0;
     EXPECT_EQ(arrivals.size(), expected.size());
     for (size_t i = 0; i < expected.size() && i < arrivals.size(); ++i) {
-        EXPECT_EQ(arrivals[i].value, expected[i].value) << "sync " << i;
+        SCOPED_TRACE("sync " + std::to_string(i));
+        EXPECT_EQ(arrivals[i].value, expected[i].value);
         const double late = arrivals[i].heardSeconds * VX_AUDIO_RATE - static_cast<double>(expected[i].frame);
         // The float position is exact to a few frames at these lengths.
-        EXPECT_GE(late, -2.0) << "sync " << i << " arrived before its row was heard";
-        *worstLate = late > *worstLate ? late : *worstLate;
-        onTime = onTime && late < VX_FRAME_OF_60HZ;
-        if (late >= VX_FRAME_OF_60HZ) {
-            printf("sync %zu came %.0f frames late\n", i, late);
-        }
+        EXPECT_GE(late, -2.0) << "arrived before its row was heard";
+        EXPECT_LT(late, VX_LIVE_LATE_LIMIT_SECONDS * VX_AUDIO_RATE) << "arrived " << late / 44.1 << " ms late";
     }
-    return onTime && arrivals.size() == expected.size();
 }

@@ -143,8 +143,6 @@ TEST_P(VxModuleFlow, SyncsArriveInOrderAtTheirRowsFirstFrame)
         SCOPED_TRACE("sync " + std::to_string(i));
         EXPECT_EQ(rendered.syncs[i].value, c.syncs[i].value);
         EXPECT_EQ(rendered.syncs[i].frame, static_cast<uint64_t>(c.syncs[i].tick) * XM_TICK_FRAMES);
-        // The replayer's own clock agrees to the millisecond.
-        EXPECT_NEAR(rendered.syncs[i].timeMs, c.syncs[i].tick * 20.0, 1.0);
     }
 }
 

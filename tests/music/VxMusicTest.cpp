@@ -76,9 +76,8 @@ protected:
         EXPECT_NE(dialogs.shown[index].text.find(message), std::string::npos) << dialogs.shown[index].text;
     }
 
-    // Plays the music and checks its syncs against the offline render;
-    // false when one came a 60 Hz frame late or more.
-    bool playOnTime(VxMusic& music, const std::vector<uint8_t>& song)
+    // Plays the music and checks its syncs against the offline render.
+    void playOnTime(VxMusic& music, const std::vector<uint8_t>& song)
     {
         VxRendered offline;
         EXPECT_TRUE(renderModule(song, offline));
@@ -89,12 +88,7 @@ protected:
         EXPECT_TRUE(music.isPlaying());
         pumpUntil(offline.syncs.size(), 5000ms);
         listener->music = nullptr;
-        double worstLate = 0.0;
-        const bool onTime = checkArrivals(listener->arrivals, offline.syncs, &worstLate);
-        if (!onTime) {
-            std::printf("a sync came %.0f frames late\n", worstLate);
-        }
-        return onTime;
+        expectArrivals(listener->arrivals, offline.syncs);
     }
 
     VxScriptedDialogs dialogs;
@@ -105,19 +99,14 @@ protected:
 TEST_F(VxMusicTest, ModuleSyncsReachEveryObjectOnTime)
 {
     const std::vector<uint8_t> song = liveSong();
-    bool onTime = false;
-    for (int attempt = 1; attempt <= VX_LIVE_ATTEMPTS && !onTime; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        VxTestMemoryStream stream(song);
-        std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
-        ASSERT_NE(music, nullptr);
-        VxMusic& object = static_cast<VxMusic&>(*music);
-        EXPECT_TRUE(object.hasModule());
-        EXPECT_FALSE(object.isSilent());
-        EXPECT_TRUE(dialogs.shown.empty());
-        onTime = playOnTime(object, song);
-    }
-    EXPECT_TRUE(onTime) << "no run delivered every sync within one 60 Hz frame";
+    VxTestMemoryStream stream(song);
+    std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
+    ASSERT_NE(music, nullptr);
+    VxMusic& object = static_cast<VxMusic&>(*music);
+    EXPECT_TRUE(object.hasModule());
+    EXPECT_FALSE(object.isSilent());
+    EXPECT_TRUE(dialogs.shown.empty());
+    playOnTime(object, song);
 }
 
 // What a user without sound is told: the step, and SDL's reason for it.
@@ -130,28 +119,22 @@ TEST_F(VxMusicTest, WithoutSoundCardContinuePlaysSilentlyWithSyncs)
     const char* before = getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
     const std::vector<uint8_t> song = liveSong();
-    bool onTime = false;
-    for (int attempt = 1; attempt <= VX_LIVE_ATTEMPTS && !onTime; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        setenv("SDL_AUDIODRIVER", "vx_no_such_driver", 1);
-        dialogs.shown.clear();
-        dialogs.answer(VxScriptedDialogs::ENTER);
-        VxTestMemoryStream stream(song);
-        std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
-        if (before) {
-            setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-        } else {
-            unsetenv("SDL_AUDIODRIVER");
-        }
-        ASSERT_NE(music, nullptr);
-        ASSERT_EQ(dialogs.shown.size(), 1u);
-        expectDialog(0, AUDIO_FAILURE);
-        EXPECT_EQ(dialogs.shown[0].buttons, (std::vector<std::string>{"Continue", "Abort"}));
-        VxMusic& object = static_cast<VxMusic&>(*music);
-        EXPECT_TRUE(object.isSilent());
-        onTime = playOnTime(object, song);
+    setenv("SDL_AUDIODRIVER", "vx_no_such_driver", 1);
+    dialogs.answer(VxScriptedDialogs::ENTER);
+    VxTestMemoryStream stream(song);
+    std::unique_ptr<IVxMusic> music(VxMusic::create(stream));
+    if (before) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
     }
-    EXPECT_TRUE(onTime) << "no run delivered every sync within one 60 Hz frame";
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    expectDialog(0, AUDIO_FAILURE);
+    EXPECT_EQ(dialogs.shown[0].buttons, (std::vector<std::string>{"Continue", "Abort"}));
+    VxMusic& object = static_cast<VxMusic&>(*music);
+    EXPECT_TRUE(object.isSilent());
+    playOnTime(object, song);
 }
 
 TEST_F(VxMusicTest, WithoutSoundCardAbortFailsTheCreation)
@@ -319,7 +302,11 @@ TEST_F(VxMusicTest, PausedMusicHoldsItsPosition)
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(music->getPosition(), held);
     music->resume();
-    std::this_thread::sleep_for(100ms);
+    // Played on again: however late a loaded machine runs the device's thread.
+    const auto limit = std::chrono::steady_clock::now() + 2000ms;
+    while (music->getPosition() <= held && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(2ms);
+    }
     EXPECT_GT(music->getPosition(), held);
 }
 

@@ -88,11 +88,16 @@ TEST_F(VxXmSyncTool, ListsSyncsInPlayingOrder)
     const ToolRun listing = run("'" + path + "'");
     EXPECT_EQ(listing.exitCode, 0) << listing.out;
     EXPECT_EQ(listing.out,
-        "# time\torder\tpattern\trow\tchannel\tvalue\n"
-        "0.120\t0\t0\t2\t1\t10\n"
-        "0.240\t1\t1\t0\t0\t3\n"
-        "0.300\t1\t1\t1\t1\t5\n"
-        "0.420\t1\t1\t3\t0\t3\n");
+        "# time\torder\tpattern\trow\tchannel\tvalue\tsample\tframe@60\n"
+        "0.120\t0\t0\t2\t1\t10\t5292\t8\n"
+        "0.240\t1\t1\t0\t0\t3\t10584\t15\n"
+        "0.300\t1\t1\t1\t1\t5\t13230\t18\n"
+        "0.420\t1\t1\t3\t0\t3\t18522\t26\n");
+    // At 25 fps a row on a frame's start (0.240 s, frame 6) is that frame's.
+    const ToolRun at25 = run("--fps 25 '" + path + "'");
+    EXPECT_EQ(at25.exitCode, 0) << at25.out;
+    EXPECT_NE(at25.out.find("\tframe@25\n0.120\t0\t0\t2\t1\t10\t5292\t3\n0.240\t1\t1\t0\t0\t3\t10584\t6\n"),
+        std::string::npos) << at25.out;
     const ToolRun summary = run("--summary '" + path + "'");
     EXPECT_EQ(summary.exitCode, 0) << summary.out;
     EXPECT_EQ(summary.out,
@@ -120,6 +125,10 @@ TEST_F(VxXmSyncTool, RefusesWhatIsNoXmModule)
         {"no file", "", 1, "usage"},
         {"an unknown option", "--fast '" + text + "'", 1, "usage"},
         {"two files", "'" + text + "' '" + mod + "'", 1, "usage"},
+        {"no frame rate", "--fps '" + text + "'", 1, "--fps takes a whole number from 1 to 240"},
+        {"a frame rate of 0", "--fps 0 '" + text + "'", 1, "not '0'"},
+        {"a fractional frame rate", "--fps 29.97 '" + text + "'", 1, "not '29.97'"},
+        {"a frame rate with the summary", "--fps 30 --summary '" + text + "'", 1, "usage"},
     };
     for (const Refused& refused : cases) {
         SCOPED_TRACE(refused.name);
@@ -197,11 +206,13 @@ TEST_F(VxXmSyncTool, TimesAreThoseOfTheSamplesHeard)
         while (std::getline(lines, line)) {
             double seconds = 0;
             unsigned order = 0, patternIndex = 0, row = 0, channel = 0, value = 0;
-            ASSERT_EQ(sscanf(line.c_str(), "%lf %u %u %u %u %u", &seconds, &order, &patternIndex, &row, &channel,
-                &value), 6) << line;
+            unsigned long long sample = 0;
+            ASSERT_EQ(sscanf(line.c_str(), "%lf %u %u %u %u %u %llu", &seconds, &order, &patternIndex, &row, &channel,
+                &value, &sample), 7) << line;
             const auto start = starts.find({order, row});
             ASSERT_NE(start, starts.end()) << line;
             EXPECT_NEAR(seconds, static_cast<double>(start->second) / 44100.0, 0.0005) << line;
+            EXPECT_EQ(sample, start->second) << line;
             ++count;
         }
         EXPECT_EQ(count, 12 * std::size(rows));
@@ -255,7 +266,7 @@ TEST_F(VxXmSyncTool, RealModulesListNoSyncs)
         SCOPED_TRACE(name);
         const ToolRun result = run("'" + vxTestDataPath("xm/" + name) + "'");
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.out, "# time\torder\tpattern\trow\tchannel\tvalue\n");
+        EXPECT_EQ(result.out, "# time\torder\tpattern\trow\tchannel\tvalue\tsample\tframe@60\n");
     }
 }
 

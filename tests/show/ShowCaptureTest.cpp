@@ -216,9 +216,10 @@ TEST_F(ShowCapture, SyncLogHoldsTheScriptListingInOrder)
     // Made here alone: the other tests of this suite run at the same time in
     // processes of their own and must not rewrite it while it is read.
     const std::string listed = out + "/xmsync-listing.txt";
-    ASSERT_EQ(runTool(build + "/tools/xmsync", {"xmsync", build + "/data/music.xm"}, listed), 0);
+    ASSERT_EQ(runTool(build + "/tools/xmsync", {"xmsync", "--fps", std::to_string(FPS), build + "/data/music.xm"},
+                      listed), 0);
     std::istringstream listing(readFile(listed));
-    std::vector<unsigned> script;
+    std::vector<std::pair<uint64_t, unsigned>> script;
     std::string line;
     while (std::getline(listing, line)) {
         if (line.empty() || line[0] == '#') {
@@ -226,14 +227,16 @@ TEST_F(ShowCapture, SyncLogHoldsTheScriptListingInOrder)
         }
         double time = 0;
         unsigned order = 0, pattern = 0, row = 0, channel = 0, value = 0;
+        uint64_t sample = 0, frame = 0;
         std::istringstream fields(line);
-        fields >> time >> order >> pattern >> row >> channel >> value;
-        script.push_back(value);
+        ASSERT_TRUE(fields >> time >> order >> pattern >> row >> channel >> value >> sample >> frame) << line;
+        script.emplace_back(frame, value);
     }
     ASSERT_GT(script.size(), 32u);
-    std::vector<unsigned> logged;
+    // Frame for frame: the frame xmsync names is the one the command reached.
+    std::vector<std::pair<uint64_t, unsigned>> logged;
     for (const Sync& sync : syncs) {
-        logged.push_back(sync.command);
+        logged.emplace_back(sync.frame, sync.command);
     }
     EXPECT_EQ(logged, script);
 }

@@ -22,6 +22,7 @@
 #include "platform/os/VxOsTime.h"
 #include "platform/os/VxOsWindow.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/common/ToolFrames.h"
 
 #include <csignal>
 #include <cstdio>
@@ -70,11 +71,11 @@ int usageError(const std::string& message)
     return 2;
 }
 
-// The last audio frame that belongs to video frame k or before: a row heard
-// at audio frame s belongs to the first video frame k with k / fps >= s / rate.
+// The last audio frame that belongs to video frame k or before; xmsync names
+// a row's frame by the same rule.
 uint64_t audioFramesBefore(uint64_t videoFrame, int fps)
 {
-    return videoFrame * AUDIO_RATE / static_cast<uint64_t>(fps);
+    return toolLastSampleOfFrame(videoFrame, static_cast<uint64_t>(fps));
 }
 
 struct SyncRecord {

@@ -4,7 +4,9 @@
 // replayer's millisecond clock drifts from them wherever a tick is not a whole
 // number of samples.
 //
-//   xmsync MODULE            one line per sync: time, order, pattern, row, channel, value
+//   xmsync [--fps N] MODULE  one line per sync: time, order, pattern, row, channel, value,
+//                            the sample its row starts on and the capture frame at N
+//                            frames a second (default 60) that shows it
 //   xmsync --summary MODULE  the length in seconds and the count of each value
 //   xmsync --timeline FILE.svg MODULE   the running order drawn as a picture
 //
@@ -13,8 +15,11 @@
 #include "XmTimeline.h"
 #include "platform/audio/VxModuleRenderer.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/common/ToolFrames.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,8 +28,21 @@ namespace {
 
 int usage()
 {
-    fprintf(stderr, "usage: xmsync [--summary | --timeline FILE.svg] MODULE\n");
+    fprintf(stderr, "usage: xmsync [--fps N | --summary | --timeline FILE.svg] MODULE\n");
     return 1;
+}
+
+// A whole number of frames a second, 1 to 240, as the capture takes it.
+bool parseFps(const char* text, unsigned& fps)
+{
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value < 1 || value > 240) {
+        return false;
+    }
+    fps = static_cast<unsigned>(value);
+    return true;
 }
 
 // A frame at 44,100 Hz as seconds, to the nearest millisecond.
@@ -42,8 +60,19 @@ int main(int argc, char** argv)
     bool summary = false;
     const char* timeline = nullptr;
     const char* path = nullptr;
+    unsigned fps = 60;
+    bool fpsGiven = false;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--summary") == 0) {
+        if (strcmp(argv[i], "--fps") == 0) {
+            if (i + 1 >= argc || fpsGiven) {
+                return usage();
+            }
+            if (!parseFps(argv[++i], fps)) {
+                fprintf(stderr, "xmsync: --fps takes a whole number from 1 to 240, not '%s'\n", argv[i]);
+                return 1;
+            }
+            fpsGiven = true;
+        } else if (strcmp(argv[i], "--summary") == 0) {
             summary = true;
         } else if (strcmp(argv[i], "--timeline") == 0) {
             if (i + 1 >= argc || timeline) {
@@ -58,7 +87,7 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (!path) {
+    if (!path || (fpsGiven && (summary || timeline))) {
         return usage();
     }
     std::vector<char> bytes;
@@ -112,10 +141,14 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    printf("# time\torder\tpattern\trow\tchannel\tvalue\n");
+    // The frame comes from the sample, never from the rounded time: a row
+    // just past a frame's start would land in the frame before.
+    printf("# time\torder\tpattern\trow\tchannel\tvalue\tsample\tframe@%u\n", fps);
     for (const VxSyncEvent& sync : collector.syncs) {
         printSeconds(sync.frame);
-        printf("\t%u\t%u\t%u\t%u\t%u\n", sync.order, sync.pattern, sync.row, sync.channel, sync.value);
+        printf("\t%u\t%u\t%u\t%u\t%u\t%llu\t%llu\n", sync.order, sync.pattern, sync.row, sync.channel, sync.value,
+            static_cast<unsigned long long>(sync.frame),
+            static_cast<unsigned long long>(toolFrameHearing(sync.frame, fps)));
     }
     return 0;
 }
