@@ -35,6 +35,9 @@ bool DemoControls::receive(const VxMessage& message)
         case VX_VK_HOME:
             seekTo(0.0);
             break;
+        case 'R':
+            gSystem->reloadMusic();
+            break;
         default:
             break;
         }

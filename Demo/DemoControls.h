@@ -1,9 +1,10 @@
 #pragma once
 // The maker's keys while the show runs: Space pauses and resumes music and
 // scenes together, Left and Right seek five seconds back or forth, Home goes
-// to the start (the system rebuilds the show there). The window title shows
-// the position while paused and for a moment after a seek. Registered with
-// the server by the main routine, which owns it.
+// to the start (the system rebuilds the show there), R reloads the music, and
+// with it the script, from its file. The window title shows the position
+// while paused and for a moment after a seek or reload. Registered with the
+// server by the main routine, which owns it.
 
 #include "engine/kernel/VxServerObject.h"
 

@@ -51,6 +51,18 @@ bool readStartTime(const char* commandLine, double& seconds)
     }
     return true;
 }
+
+// Whether word is one of the words of the command line.
+bool hasWord(const char* commandLine, const char* word)
+{
+    const size_t length = strlen(word);
+    for (const char* at = commandLine ? strstr(commandLine, word) : nullptr; at; at = strstr(at + 1, word)) {
+        if ((at == commandLine || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 bool demoMain(const char* commandLine)
@@ -67,6 +79,8 @@ bool demoMain(const char* commandLine)
     if (!gSystem->openMusic(MUSIC_FILE)) {
         return false;
     }
+    // Only for a maker at work: a show before an audience never changes under it.
+    gSystem->watchMusic(hasWord(commandLine, "--watch"));
     // On failure the music stays open; the engine's teardown closes it.
     if (!gSystem->openDisplay(DISPLAY_WIDTH, DISPLAY_HEIGHT)) {
         return false;

@@ -109,7 +109,11 @@ void VxMusic::close()
     stop();
     playing = false;
     paused = false;
-    // The channel plays from fileData: it goes first.
+    // The scans and the channel read the bytes: they go first.
+    scan.cancel();
+    nextScan.cancel();
+    nextData.release();
+    swappedUnplaced = false;
     output.freeChannel();
     channel = CHANNEL_NONE;
     cues.clear();
@@ -129,6 +133,12 @@ void VxMusic::play()
         output.play();
     }
     playing = true;
+    // Listed from here on, ready long before a seek asks. Not at the load:
+    // the full-screen question comes between, and a message box that forks
+    // must not find a thread of ours holding the allocator's lock.
+    if (channel == CHANNEL_MODULE && !cuesKnown && !scan.isStarted()) {
+        scan.start(fileData.getData(), fileData.getCapacity());
+    }
 }
 
 void VxMusic::stop()
@@ -169,7 +179,9 @@ bool VxMusic::setPosition(float seconds)
     if (channel == CHANNEL_NONE) {
         return false;
     }
-    return output.setPosition(seconds);
+    const bool moved = output.setPosition(seconds);
+    placeSwapped();
+    return moved;
 }
 
 bool VxMusic::setFramePosition(uint64_t frame)
@@ -178,24 +190,106 @@ bool VxMusic::setFramePosition(uint64_t frame)
         return false;
     }
     // A frame count well below 2^53 survives the trip through seconds exactly.
-    return output.setPosition(static_cast<double>(frame) / VX_AUDIO_RATE);
+    const bool moved = output.setPosition(static_cast<double>(frame) / VX_AUDIO_RATE);
+    placeSwapped();
+    return moved;
 }
 
 uint32_t VxMusic::getCues(const VxMusicCue** list)
 {
     if (channel == CHANNEL_MODULE && !cuesKnown) {
         cuesKnown = true;
-        // A replayer of its own: the one that is heard keeps its place.
-        VxModuleRenderer renderer;
-        if (renderer.load(fileData.getData(), fileData.getCapacity())) {
-            std::vector<VxSyncEvent> syncs;
-            renderer.skipToEnd(&syncs);
-            cues.reserve(syncs.size());
-            for (const VxSyncEvent& sync : syncs) {
+        if (!scan.isStarted()) {
+            scan.start(fileData.getData(), fileData.getCapacity());
+        }
+        if (scan.wait()) {
+            for (const VxSyncEvent& sync : scan.getSyncs()) {
                 cues.push_back(VxMusicCue{sync.frame, sync.value});
             }
         }
+        scan.cancel();
     }
     *list = cues.empty() ? nullptr : cues.data();
     return static_cast<uint32_t>(cues.size());
+}
+
+bool VxMusic::beginReload(IVxInputStream& stream)
+{
+    nextScan.cancel();
+    const uint32_t size = stream.getSize();
+    nextData.allocate(size);
+    const uint32_t got = size > 0 && nextData.getData() ? stream.read(nextData.getData(), size) : 0;
+    if (size == 0 || got < size) {
+        gError->tellError(MODULE, "The music was not reloaded: %s; the music playing goes on.",
+            size == 0 ? "the file is empty" : "the file could not be read whole");
+        nextData.release();
+        return false;
+    }
+    nextScan.start(nextData.getData(), size);
+    return true;
+}
+
+VxReloadState VxMusic::finishReload()
+{
+    if (!nextScan.isStarted()) {
+        return VxReloadState::NONE;
+    }
+    if (!nextScan.isDone()) {
+        return VxReloadState::LOADING;
+    }
+    if (!nextScan.wait()) {
+        gError->tellError(MODULE, "The music was not reloaded: %s; the music playing goes on.", nextScan.getError());
+        nextScan.cancel();
+        nextData.release();
+        return VxReloadState::FAILED;
+    }
+    swapIn();
+    return VxReloadState::SWAPPED;
+}
+
+// The new bytes take the old ones' place; the old bytes go only once the
+// channel that plays from them is gone.
+void VxMusic::swapIn()
+{
+    scan.cancel();
+    cues.clear();
+    for (const VxSyncEvent& sync : nextScan.getSyncs()) {
+        cues.push_back(VxMusicCue{sync.frame, sync.value});
+    }
+    cuesKnown = true;
+    nextScan.cancel();
+    if (!output.loadModule(nextData.getData(), nextData.getCapacity()) || !output.enableSyncs()) {
+        // Checked already; only a lack of memory gets here. The old module
+        // comes back at its start, to be placed like a new one.
+        gError->tellError(MODULE, "The music was not reloaded: %s; the music playing goes on.", output.getError());
+        nextData.release();
+        cues.clear();
+        cuesKnown = false;
+        if (output.loadModule(fileData.getData(), fileData.getCapacity())) {
+            output.enableSyncs();
+            scan.start(fileData.getData(), fileData.getCapacity());
+        }
+        swappedUnplaced = true;
+        return;
+    }
+    fileData.swap(nextData);
+    nextData.release();
+    channel = CHANNEL_MODULE;
+    swappedUnplaced = true;
+}
+
+// A swapped module was loaded stopped at its start: it plays, or stays
+// paused, as the old one did, only once it stands where it belongs.
+void VxMusic::placeSwapped()
+{
+    if (!swappedUnplaced) {
+        return;
+    }
+    swappedUnplaced = false;
+    if (playing) {
+        output.play();
+    }
+    if (paused) {
+        output.pause();
+    }
 }

@@ -9,6 +9,7 @@
 #include "engine/kernel/VxServerObject.h"
 #include "engine/storage/VxString.h"
 #include "platform/audio/VxAudioOutput.h"
+#include "platform/audio/VxModuleScan.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,8 +54,12 @@ public:
     float getPosition() override;               // seconds heard; 0 without a channel
     bool setPosition(float seconds) override;   // false without a channel or past the end
     bool setFramePosition(uint64_t frame) override;
-    // Plays the module through once, silently, on the first call.
+    // Listed on a thread of its own from play on; waits only for a listing
+    // not yet done.
     uint32_t getCues(const VxMusicCue** cues) override;
+    // A refused file is told (module "Music") on the terminal, not in a dialog.
+    bool beginReload(IVxInputStream& stream) override;
+    VxReloadState finishReload() override;
 
     bool hasModule() const { return channel == CHANNEL_MODULE; }
     bool hasStream() const { return channel == CHANNEL_STREAM; }
@@ -62,6 +67,9 @@ public:
 
 private:
     enum Channel { CHANNEL_NONE, CHANNEL_MODULE, CHANNEL_STREAM };
+
+    void swapIn();
+    void placeSwapped();
 
     bool playing = false;
     bool paused = false;
@@ -71,4 +79,8 @@ private:
     Channel channel = CHANNEL_NONE;
     std::vector<VxMusicCue> cues;
     bool cuesKnown = false;
+    VxModuleScan scan;              // the cues of the module playing
+    VxString nextData;              // a reload being checked
+    VxModuleScan nextScan;
+    bool swappedUnplaced = false;   // silent at its start until setFramePosition
 };

@@ -10,6 +10,9 @@ public:
     virtual ~IVxError() = default;
     virtual void logError(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
     virtual void reportError(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
+    // The log and one line on standard error, no dialog: for a failure the
+    // user at work must hear of but need not answer, the show going on.
+    virtual void tellError(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
     // True for Continue; Abort and a dialog that cannot be shown give false.
     virtual bool askContinue(const char* module, const char* format, ...) VX_PRINTF_FORMAT(3, 4) = 0;
     // The file being loaded, named in every message until cleared with null:

@@ -28,4 +28,13 @@ public:
     virtual void seek(double seconds) = 0;
     // Frames per second of that replay (60 unless set; 0 is ignored).
     virtual void setReplayRate(unsigned framesPerSecond) = 0;
+    // Asks for the music file opened last to be read again at the next
+    // frame's start. Once checked, off the frame loop, the new module takes
+    // the old one's place and the show is rebuilt for it where it stands, as
+    // for seek. A file that cannot be loaded leaves the old music playing
+    // and is named, with the cause, on standard error.
+    virtual void reloadMusic() = 0;
+    // While on, the music file is reloaded by itself once a change on disk
+    // has settled. Off unless asked for.
+    virtual void watchMusic(bool on) = 0;
 };

@@ -133,6 +133,17 @@ void VxError::reportError(const char* module, const char* format, ...)
     showDialog(false, module, message);
 }
 
+void VxError::tellError(const char* module, const char* format, ...)
+{
+    char message[MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    formatWithSubject(message, format, args);
+    va_end(args);
+    writeRecord(module, message);
+    tellTerminal(module, message);
+}
+
 bool VxError::askContinue(const char* module, const char* format, ...)
 {
     char message[MESSAGE_SIZE];

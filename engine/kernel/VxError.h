@@ -18,6 +18,7 @@ public:
 
     void logError(const char* module, const char* format, ...) override VX_PRINTF_FORMAT(3, 4);
     void reportError(const char* module, const char* format, ...) override VX_PRINTF_FORMAT(3, 4);
+    void tellError(const char* module, const char* format, ...) override VX_PRINTF_FORMAT(3, 4);
     bool askContinue(const char* module, const char* format, ...) override VX_PRINTF_FORMAT(3, 4);
 
     void setSubject(const char* path) override;

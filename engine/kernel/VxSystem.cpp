@@ -10,6 +10,7 @@
 #include "engine/kernel/VxError.h"
 #include "engine/storage/IVxStorage.h"
 #include "engine/storage/IVxStream.h"
+#include "engine/storage/VxString.h"
 
 #include <cerrno>
 #include <cmath>
@@ -54,6 +55,14 @@ bool VxSystem::run()
     clock.start();
     broadcast(MSG_START, nullptr);
     while (!stopRequested) {
+        if (musicWatch.poll()) {
+            reloadRequested = true;
+        }
+        if (reloadRequested) {
+            reloadRequested = false;
+            beginReload();
+        }
+        finishReload();
         if (seekRequested) {
             seekRequested = false;
             rebuild(seekTarget);
@@ -79,6 +88,7 @@ bool VxSystem::run()
     }
     broadcast(MSG_STOP, nullptr);
     seekRequested = false;
+    reloadRequested = false;
     clock.reset();
     stopRequested = false;
     time = previousTime = 0.0f;
@@ -144,6 +154,10 @@ bool VxSystem::openMusic(const char* name)
     if (!gStorage || !name) {
         return false;
     }
+    formatString(musicName, sizeof musicName, "%s", name);
+    if (musicWatch.isWatching()) {
+        musicWatch.start(musicName);
+    }
     // The music's own messages (the replayer's among them) name the file.
     const VxErrorSubject subject(name);
     errno = 0;
@@ -173,6 +187,7 @@ bool VxSystem::openMusic(const char* name)
 void VxSystem::closeMusic()
 {
     broadcast(MSG_MUSIC_CLOSING, nullptr);
+    reloading = false;
     if (music) {
         delete music;
         music = nullptr;
@@ -278,6 +293,70 @@ void VxSystem::rebuild(double seconds)
     clock.setTime(result.seconds);
     previousTime = time = frameTime;
     broadcast(MSG_SEEKED, &result);
+}
+
+void VxSystem::reloadMusic()
+{
+    reloadRequested = true;
+}
+
+void VxSystem::watchMusic(bool on)
+{
+    if (on && musicName[0]) {
+        musicWatch.start(musicName);
+    } else {
+        musicWatch.stop();
+    }
+}
+
+void VxSystem::beginReload()
+{
+    if (!music || !gStorage) {
+        return;
+    }
+    // The file as read now is the one loaded: a later save is a change again.
+    musicWatch.acceptCurrent();
+    const VxErrorSubject subject(musicName);
+    errno = 0;
+    IVxStream* stream = gStorage->openStream(musicName);
+    if (!stream) {
+        if (gError) {
+            gError->tellError("Music", "The music was not reloaded: the file cannot be opened (%s); the music "
+                              "playing goes on.", errno ? strerror(errno) : "not found");
+        }
+        return;
+    }
+    if (stream->getSize() > VX_MUSIC_FILE_LIMIT) {
+        if (gError) {
+            gError->tellError("Music", "The music was not reloaded: the file is too large (%u bytes; at most %u); "
+                              "the music playing goes on.", stream->getSize(), VX_MUSIC_FILE_LIMIT);
+        }
+    } else {
+        reloading = music->beginReload(*stream);
+    }
+    delete stream;
+}
+
+void VxSystem::finishReload()
+{
+    if (!reloading || !music) {
+        return;
+    }
+    const VxErrorSubject subject(musicName);
+    const VxReloadState state = music->finishReload();
+    if (state == VxReloadState::LOADING) {
+        return;
+    }
+    reloading = false;
+    if (state != VxReloadState::SWAPPED) {
+        return;
+    }
+    // The new script's state where the show stands, or where a seek asked
+    // for in the meantime is going.
+    if (!seekRequested) {
+        seekTarget = clock.now();
+        seekRequested = true;
+    }
 }
 
 bool VxSystem::receive(const VxMessage& message)

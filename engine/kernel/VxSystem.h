@@ -5,6 +5,7 @@
 #include "engine/kernel/IVxSystem.h"
 #include "engine/kernel/VxClock.h"
 #include "engine/kernel/VxServerObject.h"
+#include "platform/os/VxOsFileWatch.h"
 
 class VxSystem : public IVxSystem, public VxServerObject {
 public:
@@ -39,12 +40,21 @@ public:
     // Frames per second of the replay (60 unless set); a capture sets its own
     // so that a rebuilt show matches one played from the start frame by frame.
     void setReplayRate(unsigned framesPerSecond) override;
+    // The file is read at the next frame's start (a short read on the main
+    // thread); the check and the cue list run on a thread of their own, the
+    // old music playing on, and the swap and rebuild come at the first frame
+    // after they are done.
+    void reloadMusic() override;
+    // Reads the file's stamp at most a few times a second (VxFileWatch).
+    void watchMusic(bool on) override;
 
     bool receive(const VxMessage& message) override;
 
 private:
     void broadcast(int code, void* data);
     void rebuild(double seconds);
+    void beginReload();
+    void finishReload();
 
     bool stopRequested = false;
     VxClock clock;
@@ -55,6 +65,10 @@ private:
     unsigned replayRate = 60;
     bool seekRequested = false;
     double seekTarget = 0.0;
+    char musicName[512] = {};       // the file opened last, for a reload
+    bool reloadRequested = false;
+    bool reloading = false;         // the music is checking a new file
+    VxFileWatch musicWatch;
 };
 
 // Creates gSystem and registers it; true when it exists already.

@@ -32,6 +32,16 @@ void VxString::resize(uint32_t size)
     capacity = size;
 }
 
+void VxString::swap(VxString& other)
+{
+    char* const otherData = other.data;
+    const uint32_t otherCapacity = other.capacity;
+    other.data = data;
+    other.capacity = capacity;
+    data = otherData;
+    capacity = otherCapacity;
+}
+
 void VxString::release()
 {
     free(data);

@@ -21,6 +21,7 @@ public:
     void allocate(uint32_t size);                // new buffer, contents undefined
     void resize(uint32_t size);                  // keeps the leading bytes
     void release();
+    void swap(VxString& other);                  // exchanges the buffers
     void reset(uint32_t size);                   // empty text, capacity >= size
     void reserve(uint32_t size);                 // keeps the text, cut to size - 1
     void assign(const char* text);               // null text releases

@@ -197,7 +197,7 @@ struct SyncCollector : IVxSyncSink {
 
 } // namespace
 
-bool VxModuleRenderer::skipToEnd(std::vector<VxSyncEvent>* syncs)
+bool VxModuleRenderer::skipToEnd(std::vector<VxSyncEvent>* syncs, const std::atomic<bool>* cancelled)
 {
     if (!context) {
         return false;
@@ -215,7 +215,7 @@ bool VxModuleRenderer::skipToEnd(std::vector<VxSyncEvent>* syncs)
     const int volume = xmp_get_player(ctx, XMP_PLAYER_VOLUME);
     xmp_set_player(ctx, XMP_PLAYER_VOLUME, 0);
     SyncCollector collector(syncs);
-    while (!ended) {
+    while (!ended && !(cancelled && cancelled->load(std::memory_order_relaxed))) {
         render(nullptr, 1u << 20, syncs ? &collector : nullptr);
     }
     // Restored for a later seek, which plays from the start again.

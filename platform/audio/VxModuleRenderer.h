@@ -11,6 +11,7 @@
 #include "platform/audio/VxAudioSource.h"
 #include "platform/audio/VxXmReader.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -47,7 +48,7 @@ public:
     // Plays from the current position to the end with every channel muted:
     // getPosition() then gives the same end, and syncs the same events, as
     // renderWhole, for a fraction of the work. False when nothing is loaded.
-    bool skipToEnd(std::vector<VxSyncEvent>* syncs);
+    bool skipToEnd(std::vector<VxSyncEvent>* syncs, const std::atomic<bool>* cancelled = nullptr);
 
 private:
     bool startPlayer();

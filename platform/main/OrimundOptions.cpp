@@ -51,6 +51,8 @@ bool parseOrimundOptions(int argc, const char* const* argv, OrimundOptions& opti
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
+        } else if (argument == "--watch") {
+            options.watch = true;
         } else if (argument == "--fullscreen" || argument == "--window") {
             const OrimundScreen screen = argument == "--fullscreen" ? OrimundScreen::FULLSCREEN : OrimundScreen::WINDOW;
             if (screenGiven && screen != options.screen) {
@@ -104,11 +106,16 @@ const char* orimundUsage()
            "  --audio-latency MS    audio output latency in milliseconds (1 to 2000)\n"
            "  --from SECONDS        start the show at that time: its state is rebuilt by\n"
            "                        replaying the script from the start without drawing\n"
+           "  --watch               reload data/music.xm, the script, whenever it is saved\n"
+           "                        again: the show plays on from where it is, rebuilt\n"
+           "                        for the new script (a file that cannot be loaded is\n"
+           "                        named on standard error; the old music plays on)\n"
            "  --version             print the version and exit\n"
            "  -h, --help            print this help and exit\n"
            "\n"
            "The data folder is looked for in the working folder, then beside the\n"
            "program, then in the installed data folder. Escape or closing the window\n"
            "ends the show. While it runs: Space pauses and resumes, Left and Right\n"
-           "seek 5 seconds back and on, Home goes to the start.\n";
+           "seek 5 seconds back and on, Home goes to the start, R reloads the music\n"
+           "and its script by hand (with or without --watch).\n";
 }

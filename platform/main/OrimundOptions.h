@@ -11,6 +11,7 @@ struct OrimundOptions {
     OrimundScreen screen = OrimundScreen::ASK;
     int audioLatencyMs = 0;    // 0: the audio output's own choice
     double from = 0.0;         // seconds: the show starts there, its state rebuilt
+    bool watch = false;        // reload the music when its file changes
     bool help = false;
     bool version = false;
 };

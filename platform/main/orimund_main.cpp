@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     char commandLine[64] = "";
     if (options.from > 0.0) {
         snprintf(commandLine, sizeof commandLine, "--from %.6f", options.from);
+    }
+    if (options.watch) {
+        strncat(commandLine, commandLine[0] ? " --watch" : "--watch", sizeof commandLine - strlen(commandLine) - 1);
     }
     return vxRunProgram(commandLine);
 }

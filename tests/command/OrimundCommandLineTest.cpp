@@ -21,6 +21,7 @@ struct AcceptedCase {
     bool help;
     bool version;
     double from;
+    bool watch = false;
 };
 
 void PrintTo(const AcceptedCase& c, std::ostream* out)
@@ -43,6 +44,7 @@ TEST_P(OrimundOptionsAccept, AndSetWhatTheySay)
     EXPECT_EQ(options.help, GetParam().help);
     EXPECT_EQ(options.version, GetParam().version);
     EXPECT_EQ(options.from, GetParam().from);
+    EXPECT_EQ(options.watch, GetParam().watch);
 }
 
 const AcceptedCase acceptedCases[] = {
@@ -58,6 +60,8 @@ const AcceptedCase acceptedCases[] = {
     {"Version", {"--version"}, OrimundScreen::ASK, 0, false, true, 0.0},
     {"FromAnywhere", {"--from", "95.5"}, OrimundScreen::ASK, 0, false, false, 95.5},
     {"FromTheStart", {"--window", "--from", "0"}, OrimundScreen::WINDOW, 0, false, false, 0.0},
+    {"Watch", {"--watch"}, OrimundScreen::ASK, 0, false, false, 0.0, true},
+    {"WatchFromAnywhere", {"--from", "12", "--watch", "--window"}, OrimundScreen::WINDOW, 0, false, false, 12.0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OrimundOptionsAccept, testing::ValuesIn(acceptedCases),
@@ -124,6 +128,8 @@ const TypedCase typedCases[] = {
     {"LatencyHuge", {"--audio-latency", "99999999999999999999"}, 2, nullptr, "not '99999999999999999999'"},
     {"LatencyEmpty", {"--audio-latency", ""}, 2, nullptr, "not ''"},
     {"HelpSaysFromAndTheKeys", {"--help"}, 0, "--from SECONDS", nullptr},
+    {"HelpSaysWatch", {"--help"}, 0, "--watch ", nullptr},
+    {"HelpSaysTheReloadKey", {"--help"}, 0, "R reloads the music", nullptr},
     {"FromMissing", {"--from"}, 2, nullptr, "--from needs a time in seconds"},
     {"FromNegative", {"--from", "-3"}, 2, nullptr, "--from takes a time in seconds from 0, not '-3'"},
     {"FromWithUnit", {"--from", "12s"}, 2, nullptr, "not '12s'"},

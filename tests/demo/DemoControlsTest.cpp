@@ -50,6 +50,7 @@ struct KeyCase {
     bool paused;
     std::vector<double> seeks;
     const char* title;
+    int reloads = 0;
 };
 
 TEST_F(DemoControlsTest, KeysPauseAndSeek)
@@ -64,12 +65,16 @@ TEST_F(DemoControlsTest, KeysPauseAndSeek)
          "orimund"},
         {"home goes to the start", 70.0f, {VX_VK_HOME}, false, {0.0}, "orimund"},
         {"other keys do nothing", 10.0f, {'Q', VX_VK_UP}, false, {}, "orimund"},
+        {"R reloads the music where the show stands", 42.0f, {'R'}, false, {}, "orimund", 1},
+        {"R while paused reloads and stays paused", 42.0f, {VX_VK_SPACE, 'R'}, true, {}, "orimund - paused at 42.0 s",
+         1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         system->time = c.time;
         system->paused = false;
         system->seeks.clear();
+        system->reloads = 0;
         system->display.title = "orimund";
         seeked(c.time);   // settles any seek of the row before
         frame(DemoControls::TITLE_HOLD);
@@ -79,6 +84,7 @@ TEST_F(DemoControlsTest, KeysPauseAndSeek)
         EXPECT_EQ(system->paused, c.paused);
         EXPECT_EQ(system->seeks, c.seeks);
         EXPECT_EQ(system->display.title, c.title);
+        EXPECT_EQ(system->reloads, c.reloads);
     }
 }
 

@@ -69,6 +69,8 @@ public:
         *cues = nullptr;
         return 0;
     }
+    bool beginReload(IVxInputStream&) override { return false; }
+    VxReloadState finishReload() override { return VxReloadState::NONE; }
 
     int plays = 0;
     int stops = 0;
@@ -104,6 +106,8 @@ public:
     IVxMusic* getMusic() override { return musicOpen ? &music : nullptr; }
     void seek(double seconds) override { seeks.push_back(seconds); }
     void setReplayRate(unsigned) override {}
+    void reloadMusic() override { ++reloads; }
+    void watchMusic(bool on) override { watching = on; }
     bool receive(const VxMessage& message) override;
 
     TestDisplay display;
@@ -117,6 +121,8 @@ public:
     float time = 0.0f;                       // what getTime answers
     bool paused = false;
     std::vector<double> seeks;               // every seek asked for
+    int reloads = 0;                         // reloads asked for
+    bool watching = false;
     int frames = 0;                          // frames run by the last run
     std::vector<std::string> calls;          // opens and closes, in order
     // Sync values for frame n (0 first); may also look at the scene.

@@ -36,6 +36,7 @@ public:
         lastText = text;
         record("report", module);
     }
+    void tellError(const char* module, const char*, ...) override { record("tell", module); }
     bool askContinue(const char* module, const char*, ...) override
     {
         record("ask", module);
@@ -88,6 +89,8 @@ public:
     IVxMusic* getMusic() override { return nullptr; }
     void seek(double) override {}
     void setReplayRate(unsigned) override {}
+    void reloadMusic() override {}
+    void watchMusic(bool) override {}
 
     float frameTime = 0.0f;
 };

@@ -8,6 +8,7 @@
 #include "platform/audio/VxAudioOutput.h"
 #include "platform/audio/VxManualAudio.h"
 #include "platform/audio/VxModuleRenderer.h"
+#include "platform/audio/VxModuleScan.h"
 #include "platform/os/VxOsWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -151,6 +153,33 @@ void seekTime(benchmark::State& state)
     VxManualAudio::install(nullptr);
 }
 
+// The frame loop's wait for the cue list at the first seek, range(0) ms
+// after the show's module was loaded: the list is made on a thread of its
+// own from the load on. At 0 ms the wait is the whole listing, which the
+// loop used to spend on its first seek; main_cpu_ms is the loop thread's CPU.
+void firstSeekCueWait(benchmark::State& state)
+{
+    const std::vector<uint8_t> song = showSong();
+    double waited = 0.0, cpu = 0.0;
+    size_t syncs = 0;
+    for (auto _ : state) {
+        VxModuleScan scan;
+        scan.start(song.data(), song.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        timespec cpuBefore{}, cpuAfter{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+        const auto start = std::chrono::steady_clock::now();
+        scan.wait();
+        waited += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        cpu += (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+        syncs = scan.getSyncs().size();
+    }
+    state.counters["wait_ms"] = waited / static_cast<double>(state.iterations());
+    state.counters["main_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["syncs"] = static_cast<double>(syncs);
+}
+
 // Live syncs on SDL's dummy driver with a frame loop pumping at 60 Hz: each
 // sync's error is its frame's start less the moment the device's clock
 // (its takes, as the dummy driver plays each block a block after taking it)
@@ -268,6 +297,7 @@ BENCHMARK(replayerAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerRender)->Arg(512)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(seekTime)->Arg(10)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(firstSeekCueWait)->Arg(0)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(liveSyncError)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

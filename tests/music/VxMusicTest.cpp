@@ -16,6 +16,8 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -414,6 +416,99 @@ TEST_F(VxMusicTest, ManualDeviceDeliversSyncsOnTheSameFramesEveryRun)
         VxManualAudio::install(nullptr);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+} // namespace
+
+namespace {
+
+// Each cue as (frame, value).
+using VxCueList = std::vector<std::pair<uint64_t, unsigned>>;
+
+VxCueList cuesOf(IVxMusic& music)
+{
+    const VxMusicCue* list = nullptr;
+    const uint32_t count = music.getCues(&list);
+    VxCueList cues;
+    for (uint32_t i = 0; i < count; ++i) {
+        cues.emplace_back(list[i].frame, list[i].value);
+    }
+    return cues;
+}
+
+// What a whole render of the module plays.
+VxCueList scriptOf(const std::vector<uint8_t>& module)
+{
+    VxRendered rendered;
+    EXPECT_TRUE(renderModule(module, rendered));
+    VxCueList cues;
+    for (const VxSyncEvent& sync : rendered.syncs) {
+        cues.emplace_back(sync.frame, sync.value);
+    }
+    return cues;
+}
+
+// Polls as the frame loop does, once a millisecond, until the reload is settled.
+VxReloadState settleReload(IVxMusic& music)
+{
+    VxReloadState state = music.finishReload();
+    for (int i = 0; i < 20000 && state == VxReloadState::LOADING; ++i) {
+        std::this_thread::sleep_for(1ms);
+        state = music.finishReload();
+    }
+    return state;
+}
+
+struct ReloadStep {
+    const char* name;
+    std::vector<uint8_t> bytes;    // empty: no reload asked for
+    bool begins;
+    VxReloadState state;
+    int cuesOfSong;                // 0: the first song's, 1: the second's
+};
+
+TEST_F(VxMusicTest, TheCuesAreThoseOfTheModuleInPlaceAfterEveryReload)
+{
+    std::vector<uint8_t> songs[2];
+    songs[0] = liveSong();
+    XmSong other;
+    for (unsigned row = 1; row < XM_TEST_ROWS; row += 4) {
+        other.patterns[0].note(row, 1, XM_TEST_KEY);
+        other.patterns[0].effect(row, 0, XM_EFFECT_W, static_cast<uint8_t>(40 + row));
+    }
+    songs[1] = writeXm(other);
+    ASSERT_NE(scriptOf(songs[0]), scriptOf(songs[1]));
+    ASSERT_FALSE(scriptOf(songs[1]).empty());
+
+    VxManualAudio device;
+    VxManualAudio::install(&device);
+    VxTestMemoryStream first(songs[0]);
+    std::unique_ptr<IVxMusic> music(VxMusic::create(first));
+    ASSERT_NE(music, nullptr);
+    music->play();
+    const ReloadStep steps[] = {
+        {"the loaded module's cues", {}, false, VxReloadState::NONE, 0},
+        {"a new module's cues once it is swapped in", songs[1], true, VxReloadState::SWAPPED, 1},
+        {"bytes that are no module are refused", std::vector<uint8_t>(600, 'x'), true, VxReloadState::FAILED, 1},
+        {"a module cut short is refused", std::vector<uint8_t>(songs[0].begin(), songs[0].begin() + 100), true,
+         VxReloadState::FAILED, 1},
+        {"the first module again", songs[0], true, VxReloadState::SWAPPED, 0},
+    };
+    for (const ReloadStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.bytes.empty()) {
+            VxTestMemoryStream stream(step.bytes);
+            EXPECT_EQ(music->beginReload(stream), step.begins);
+        }
+        EXPECT_EQ(settleReload(*music), step.state);
+        EXPECT_EQ(music->finishReload(), VxReloadState::NONE) << "answered once";
+        EXPECT_TRUE(music->setFramePosition(0));
+        EXPECT_EQ(cuesOf(*music), scriptOf(songs[step.cuesOfSong]));
+        EXPECT_TRUE(static_cast<VxMusic&>(*music).hasModule());
+        EXPECT_TRUE(dialogs.shown.empty()) << "a refused reload shows no dialog";
+    }
+    music.reset();
+    VxManualAudio::install(nullptr);
 }
 
 } // namespace

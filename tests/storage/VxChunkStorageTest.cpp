@@ -504,6 +504,7 @@ public:
         lines.push_back(std::string(module) + ": " + text);
     }
     void reportError(const char*, const char*, ...) override { lines.push_back("<report>"); }
+    void tellError(const char*, const char*, ...) override { lines.push_back("<tell>"); }
     bool askContinue(const char*, const char*, ...) override { return false; }
     std::vector<std::string> lines;
 };
