@@ -203,14 +203,21 @@ uint32_t VxMusic::getCues(const VxMusicCue** list)
             scan.start(fileData.getData(), fileData.getCapacity());
         }
         if (scan.wait()) {
-            for (const VxSyncEvent& sync : scan.getSyncs()) {
-                cues.push_back(VxMusicCue{sync.frame, sync.value});
-            }
+            takeCues(scan);
         }
         scan.cancel();
     }
     *list = cues.empty() ? nullptr : cues.data();
     return static_cast<uint32_t>(cues.size());
+}
+
+void VxMusic::takeCues(const VxModuleScan& done)
+{
+    cues.clear();
+    cues.reserve(done.getSyncs().size());
+    for (const VxSyncEvent& sync : done.getSyncs()) {
+        cues.push_back(VxMusicCue{sync.frame, sync.value});
+    }
 }
 
 bool VxMusic::beginReload(IVxInputStream& stream)
@@ -252,10 +259,7 @@ VxReloadState VxMusic::finishReload()
 void VxMusic::swapIn()
 {
     scan.cancel();
-    cues.clear();
-    for (const VxSyncEvent& sync : nextScan.getSyncs()) {
-        cues.push_back(VxMusicCue{sync.frame, sync.value});
-    }
+    takeCues(nextScan);
     cuesKnown = true;
     nextScan.cancel();
     if (!output.loadModule(nextData.getData(), nextData.getCapacity()) || !output.enableSyncs()) {

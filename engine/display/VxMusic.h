@@ -68,6 +68,8 @@ public:
 private:
     enum Channel { CHANNEL_NONE, CHANNEL_MODULE, CHANNEL_STREAM };
 
+    // The cue list, from a finished scan.
+    void takeCues(const VxModuleScan& done);
     void swapIn();
     void placeSwapped();
 
