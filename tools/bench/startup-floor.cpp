@@ -68,8 +68,11 @@ long statusKiB(const char* field)
 
 void printPart(const char* name, const Clock& start, const Clock& end)
 {
-    printf("%-8s cpu %.4f s  wall %.4f s  peak_rss %ld KiB  rss %ld KiB\n", name, end.cpu - start.cpu,
-           end.wall - start.wall, statusKiB("VmHWM"), statusKiB("VmRSS"));
+    // Mapped files (the drivers' code) and anonymous memory apart: a
+    // program that draws more touches more of the drivers' code.
+    printf("%-8s cpu %.4f s  wall %.4f s  peak_rss %ld KiB  rss %ld KiB  (files %ld, anonymous %ld)\n", name,
+           end.cpu - start.cpu, end.wall - start.wall, statusKiB("VmHWM"), statusKiB("VmRSS"), statusKiB("RssFile"),
+           statusKiB("RssAnon"));
 }
 
 struct FileCloser {
