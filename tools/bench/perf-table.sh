@@ -136,14 +136,14 @@ read -r ffmpeg_wall ffmpeg_cpu _ < <(timed ffmpeg -hide_banner -loglevel error -
 read -r start_wall start_cpu _ < <(timed ./orimund-capture --fps 60 --no-video --to 0.0167 "$work/out")
 read -r floor_wall floor_cpu _ < <(timed ./tools/startup-floor .)
 ./tools/startup-floor . > "$work/floor.txt"
-floor_part() { awk -v p="$1" '$1 == p { printf "%s %s", $3, $6 }' "$work/floor.txt"; }
+floor_part() { awk -v p="$1" '$1 == p { print $3, $6 }' "$work/floor.txt"; }
 read -r sdl_cpu sdl_wall < <(floor_part sdl)
 read -r png_cpu png_wall < <(floor_part png)
 read -r xmp_cpu xmp_wall < <(floor_part module)
 # The memory floor: what SDL and Mesa keep (resident after their start) plus
 # the pictures as the driver stores them. Peak memory of a 10 fps PNG capture
 # of the whole show, and of its first 40 s, which should be the same.
-read -r baseline_kib textures_kib memory_floor_kib < <(awk '$1 == "memory" { print $3, $6, $12 }' "$work/floor.txt")
+read -r baseline_kib textures_kib memory_floor_kib < <(awk '$1 == "memory" { print $3, $6, $11 }' "$work/floor.txt")
 read -r _ _ whole_rss < <(timed ./orimund-capture --fps 10 --png --no-video "$work/out")
 read -r _ _ part_rss < <(timed ./orimund-capture --fps 10 --png --no-video --to 40 "$work/out")
 memory_floor=$(awk -v k="$memory_floor_kib" 'BEGIN { printf "%.1f", k / 1024 }')
