@@ -77,7 +77,6 @@ public:
     DemoCard pelgrunCard;
     GLuint* textures = nullptr;     // DEMO_TEXTURE_COUNT names in asset order after init
     uint32_t textureCount = 0;
-    uint32_t loadedCount = 0;       // rows loaded, from the first on
 
 private:
     bool command(unsigned value);
@@ -93,6 +92,7 @@ private:
     void deleteTextures();
 
     bool graphicsReleased = false;  // the display has closed and taken our GL objects
+    uint32_t loadedCount = 0;       // rows loaded, from the first on
     bool pictureFailed = false;     // a picture loaded after start failed
 };
 
