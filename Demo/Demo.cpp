@@ -169,6 +169,7 @@ void Demo::deleteTextures()
         free(textures);
         textures = nullptr;
         textureCount = 0;
+        loadedCount = 0;
     }
 }
 
@@ -223,20 +224,57 @@ bool Demo::init()
     textureCount = DEMO_TEXTURE_COUNT;
     graphicsReleased = false;
     glGenTextures(static_cast<GLsizei>(textureCount), textures);
-    for (uint32_t i = 0; i < DEMO_TEXTURE_COUNT; ++i) {
-        const DemoAsset& asset = DEMO_ASSETS[i];
-        const bool loaded = asset.clamped ? loadClampedImage(textures[i], asset.file, asset.mipmap)
-                                          : loadImage(textures[i], asset.file, asset.mipmap);
-        if (!loaded) {
+    loadedCount = 0;
+    pictureFailed = false;
+    for (uint32_t i = 0; i < DEMO_PICTURES_AT_START; ++i) {
+        if (!loadRow(i)) {
+            return false;
+        }
+        loadedCount = i + 1;
+    }
+    // A picture loaded later must at least be there now, so that a missing
+    // file still stops the show before the music plays.
+    IVxDisplay* display = gSystem ? gSystem->getDisplay() : nullptr;
+    for (uint32_t i = DEMO_PICTURES_AT_START; i < DEMO_TEXTURE_COUNT; ++i) {
+        if (!display || !display->findTextureFile(DEMO_ASSETS[i].file)) {
             return false;
         }
     }
-    IVxDisplay* display = gSystem ? gSystem->getDisplay() : nullptr;
     const uint32_t width = display ? display->getWidth() : 0;
     const uint32_t height = display ? display->getHeight() : 0;
     // The client size now, not the size asked for.
     demoSetRenderState(height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
     return true;
+}
+
+bool Demo::loadRow(uint32_t row)
+{
+    const DemoAsset& asset = DEMO_ASSETS[row];
+    return asset.clamped ? loadClampedImage(textures[row], asset.file, asset.mipmap)
+                         : loadImage(textures[row], asset.file, asset.mipmap);
+}
+
+bool Demo::loadRowsBefore(uint32_t end)
+{
+    if (pictureFailed || !textures) {
+        return false;
+    }
+    if (loadedCount >= end) {
+        return true;
+    }
+    // A scene may be drawing with its picture bound: the binding stays.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    while (loadedCount < end && loadedCount < textureCount) {
+        if (!loadRow(loadedCount)) {
+            // Reported by the loader; the show ends at the next frame.
+            pictureFailed = true;
+            break;
+        }
+        ++loadedCount;
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return !pictureFailed;
 }
 
 bool Demo::loadImage(GLuint texture, const char* name, bool mipmap)
@@ -275,17 +313,22 @@ bool Demo::render()
         return false;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return true;
+    // The pictures not loaded at start come one a frame, in table order, so
+    // that no frame carries more than one picture's decoding and upload.
+    if (pictureFailed) {
+        return false;
+    }
+    return !textures || loadedCount >= textureCount || loadRowsBefore(loadedCount + 1);
 }
 
-GLuint Demo::texture(DemoTexture index) const
+GLuint Demo::texture(DemoTexture index)
 {
-    return index < textureCount ? textures[index] : 0;
+    return index < textureCount && loadRowsBefore(index + 1) ? textures[index] : 0;
 }
 
-const GLuint* Demo::textureRange(uint32_t first, uint32_t count) const
+const GLuint* Demo::textureRange(uint32_t first, uint32_t count)
 {
-    return first + count <= textureCount ? textures + first : nullptr;
+    return first + count <= textureCount && loadRowsBefore(first + count) ? textures + first : nullptr;
 }
 
 bool Demo::receive(const VxMessage& message)

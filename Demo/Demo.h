@@ -38,8 +38,10 @@ public:
     // deletes the scenes, last field first.
     ~Demo() override;
 
-    // Registers with the server, joins effect layer 0, loads the 58 pictures
-    // and sets the drawing state. False at the first failure.
+    // Registers with the server, joins effect layer 0, loads the pictures
+    // before the flash run and sets the drawing state. False at the first
+    // failure. The rest load one a frame from the first frame on, or at once
+    // when a scene asks for one of them; one that fails ends the show.
     bool init();
     bool loadImage(GLuint texture, const char* name, bool mipmap);         // wraps (GL_REPEAT)
     bool loadClampedImage(GLuint texture, const char* name, bool mipmap);  // clamped at the edges
@@ -80,11 +82,18 @@ private:
     bool command(unsigned value);
     // Binds the texture, sets its filter (and clamping) and uploads the file.
     bool loadTexture(GLuint texture, const char* name, bool mipmap, bool clamped);
-    GLuint texture(DemoTexture index) const;                       // 0 when not loaded
-    const GLuint* textureRange(uint32_t first, uint32_t count) const; // null when not loaded
+    // Load the rows asked for if they are not yet loaded.
+    GLuint texture(DemoTexture index);                         // 0 when not loaded
+    const GLuint* textureRange(uint32_t first, uint32_t count); // null when not loaded
+    bool loadRow(uint32_t row);
+    // Loads every row before end not loaded yet, keeping the bound texture;
+    // false once any row has failed.
+    bool loadRowsBefore(uint32_t end);
     void deleteTextures();
 
     bool graphicsReleased = false;  // the display has closed and taken our GL objects
+    uint32_t loadedCount = 0;       // rows loaded, from the first on
+    bool pictureFailed = false;     // a picture loaded after start failed
 };
 
 // The drawing state every effect assumes: colour material, depth test, a

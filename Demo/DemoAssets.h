@@ -75,6 +75,10 @@ constexpr uint32_t DEMO_LOCK_TEXTURES = DEMO_TEXTURE_LOCK1;
 constexpr uint32_t DEMO_LOCK_TEXTURE_COUNT = DEMO_TEXTURE_LOCK4 - DEMO_TEXTURE_LOCK1 + 1;
 constexpr uint32_t DEMO_FLASH_TEXTURES = DEMO_TEXTURE_ARROWS;
 constexpr uint32_t DEMO_FLASH_TEXTURE_COUNT = DEMO_TEXTURE_WHEEL - DEMO_TEXTURE_ARROWS + 1;
+// The rows loaded before the first frame. The flash pictures and the last
+// member's card after them, about 72% of the decoded bytes, are first needed
+// well into the show.
+constexpr uint32_t DEMO_PICTURES_AT_START = DEMO_FLASH_TEXTURES;
 
 // One row: the file, and how it is loaded.
 struct DemoAsset {

@@ -283,20 +283,21 @@ bool VxDisplay::loadTexture(IVxInputStream& stream, bool mipmap)
     return checkGLError();
 }
 
-bool VxDisplay::loadTextureFile(const char* name, bool mipmap)
+namespace {
+
+// The picture's stream, or null with the cause reported; the caller deletes it.
+IVxStream* openPicture(const char* name)
 {
     if (!gStorage) {
-        return false;
+        return nullptr;
     }
-    // The decoder's and OpenGL's messages name the file.
-    const VxErrorSubject subject(name);
     errno = 0;
     IVxStream* stream = gStorage->openStream(name);
     if (!stream) {
         if (gError) {
             gError->reportError("Display", "Unable to open the picture: %s.", errno ? strerror(errno) : "not found");
         }
-        return false;
+        return nullptr;
     }
     if (stream->getSize() > VX_PICTURE_FILE_LIMIT) {
         if (gError) {
@@ -304,6 +305,27 @@ bool VxDisplay::loadTextureFile(const char* name, bool mipmap)
                                 VX_PICTURE_FILE_LIMIT);
         }
         delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+} // namespace
+
+bool VxDisplay::findTextureFile(const char* name)
+{
+    const VxErrorSubject subject(name);
+    IVxStream* stream = openPicture(name);
+    delete stream;
+    return stream != nullptr;
+}
+
+bool VxDisplay::loadTextureFile(const char* name, bool mipmap)
+{
+    // The decoder's and OpenGL's messages name the file.
+    const VxErrorSubject subject(name);
+    IVxStream* stream = openPicture(name);
+    if (!stream) {
         return false;
     }
     const bool result = loadTexture(*stream, mipmap);

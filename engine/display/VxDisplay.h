@@ -38,6 +38,7 @@ public:
     void present() override;
     bool loadTexture(IVxInputStream& stream, bool mipmap) override;
     bool loadTextureFile(const char* name, bool mipmap) override;
+    bool findTextureFile(const char* name) override;
     uint32_t getWidth() override;
     uint32_t getHeight() override;
     float getPixelScale() override;

@@ -146,7 +146,7 @@ std::string dataFile(const char* name)
     return std::string("data\\") + name + ".png";
 }
 
-TEST_F(DemoDriverTest, InitLoadsTheAssetTableInOrder)
+TEST_F(DemoDriverTest, InitLoadsTheAssetTableInOrderAndEachFrameOneMore)
 {
     startDriver();
     EXPECT_EQ(demo->VxServerObject::id, static_cast<int>(ID_FIRST_DYNAMIC) + 1);   // after the listener
@@ -155,7 +155,12 @@ TEST_F(DemoDriverTest, InitLoadsTheAssetTableInOrder)
     ASSERT_EQ(std::size(EXPECTED_FILES), 58u);
     ASSERT_EQ(demo->textureCount, 58u);
     const std::vector<TestTextureLoad>& loads = system->display.loads;
-    ASSERT_EQ(loads.size(), 58u);
+    EXPECT_EQ(loads.size(), 32u) << "the flash pictures and what follows them wait for the frames";
+    // One more a frame, then none once all are there.
+    for (size_t frames = 1; frames <= 30; ++frames) {
+        frame();
+        ASSERT_EQ(loads.size(), std::min<size_t>(32 + frames, 58)) << "after frame " << frames;
+    }
     for (uint32_t i = 0; i < 58; ++i) {
         SCOPED_TRACE(EXPECTED_FILES[i]);
         EXPECT_EQ(loads[i].name, dataFile(EXPECTED_FILES[i])) << "row " << i;
@@ -165,6 +170,76 @@ TEST_F(DemoDriverTest, InitLoadsTheAssetTableInOrder)
         EXPECT_EQ(loads[i].wrapS, clamped ? GL_CLAMP : GL_REPEAT);
         EXPECT_EQ(loads[i].wrapT, clamped ? GL_CLAMP : GL_REPEAT);
         EXPECT_EQ(loads[i].minFilter, GL_LINEAR);
+    }
+}
+
+// A scene switched on before the frames have brought its pictures loads them
+// at once, so its first frame shows them; the texture a scene has bound stays.
+TEST_F(DemoDriverTest, APictureNotYetLoadedIsThereWhenItsSceneDraws)
+{
+    struct LateCase {
+        unsigned command;
+        float x, y;
+        const char* file;
+    };
+    const LateCase cases[] = {
+        {30, 0.5f, 0.5f, "data\\arrows.png"},          // the flash starts on its first picture
+        {29, 0.2f, 0.6f, "data\\pelgrun.png"},         // the last card: portrait and caption
+        {29, 0.7f, 0.8f, "data\\pelgruntext.png"},
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << ", " << c.file);
+        system->display.loads.clear();
+        startDriver();
+        ASSERT_EQ(system->display.loads.size(), 32u);
+        const GLuint bound = demo->textures[DEMO_TEXTURE_DOT];
+        glBindTexture(GL_TEXTURE_2D, bound);
+        ASSERT_TRUE(sync(c.command));
+        GLint after = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &after);
+        EXPECT_EQ(static_cast<GLuint>(after), bound);
+        frame(0.001f);
+        EXPECT_EQ(testReadUnit(c.x, c.y), testColour(TestDisplay::colourOf(c.file)));
+        delete demo;
+        demo = nullptr;
+    }
+}
+
+// A picture that is there at the start but fails to load later ends the show
+// at the next frame, and nothing more is loaded.
+TEST_F(DemoDriverTest, APictureThatFailsAfterTheStartEndsTheShow)
+{
+    struct LateFailureCase {
+        const char* name;
+        const char* damaged;
+        unsigned command;     // 0: none, the frames load it
+        size_t attempts;
+    };
+    const LateFailureCase cases[] = {
+        {"the first flash picture, at the first frame", "data\\arrows.png", 0, 33},
+        {"the last picture, at the frame after 25 more", "data\\pelgruntext.png", 0, 58},
+        {"the last card's caption, asked for by its command", "data\\pelgruntext.png", 29, 58},
+    };
+    for (const LateFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        system->display.loads.clear();
+        system->display.damaged = {c.damaged};
+        startDriver();
+        const int id = demo->VxServerObject::id;
+        const int quitsBefore = listener->count(MSG_QUIT);
+        if (c.command != 0) {
+            sync(c.command);
+        }
+        for (int frames = 0; frames < 40 && gServer->findObject(id); ++frames) {
+            frame();
+        }
+        EXPECT_EQ(gServer->findObject(id), nullptr) << "the driver is deleted";
+        EXPECT_EQ(system->display.loads.size(), c.attempts);
+        EXPECT_EQ(system->display.loads.back().name, c.damaged);
+        frame();
+        EXPECT_EQ(listener->count(MSG_QUIT), quitsBefore + 1);
+        EXPECT_EQ(system->display.loads.size(), c.attempts) << "no load after the failure";
+        demo = nullptr;
     }
 }
 
@@ -238,7 +313,8 @@ TEST_F(DemoDriverTest, AMissingImageStopsTheLoadingThere)
     const MissingCase cases[] = {
         {"without the first image nothing loads", "data\\wrong.png", 1},
         {"without the dot the first six load", "data\\dot.png", 7},
-        {"without the last the other 57 load first", "data\\pelgruntext.png", 58},
+        {"without the last picture of the start the 31 before it load", "data\\dorvash.png", 32},
+        {"without the last picture the 32 of the start load, then it is missed", "data\\pelgruntext.png", 32},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,9 +323,12 @@ TEST_F(DemoDriverTest, AMissingImageStopsTheLoadingThere)
         glShadeModel(GL_SMOOTH);
         Demo* driver = new Demo;
         const int id = driver->VxServerObject::id;
+        system->display.found.clear();
         EXPECT_FALSE(driver->init());
         ASSERT_EQ(system->display.loads.size(), c.attempts);
-        EXPECT_EQ(system->display.loads.back().name, c.missing);
+        const std::string tried = system->display.found.empty() ? system->display.loads.back().name
+                                                                : system->display.found.back();
+        EXPECT_EQ(tried, c.missing);
         GLint shading = 0;
         glGetIntegerv(GL_SHADE_MODEL, &shading);
         EXPECT_EQ(shading, GL_SMOOTH) << "no drawing state after a failed load";

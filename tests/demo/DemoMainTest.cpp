@@ -93,7 +93,7 @@ TEST_F(DemoMainTest, TheShowRunsUntilCommandZeroAndClosesInOrder)
         << "the blobs are still drawn in the last frame";
     EXPECT_EQ(system->calls, fullShow());
     EXPECT_EQ(system->display.title, "orimund");
-    EXPECT_EQ(system->display.loads.size(), 58u);
+    EXPECT_EQ(system->display.loads.size(), 32u + 5u) << "the start's pictures, then one a frame";
     EXPECT_EQ(system->music.plays, 1);
     EXPECT_EQ(system->music.stops, 1);
     EXPECT_EQ(findDriver(), nullptr) << "the driver is deleted";
@@ -144,8 +144,8 @@ TEST_F(DemoMainTest, AShowThatCannotStartEndsQuietly)
         {"no display", false, true, nullptr, {"openMusic data\\music.xm", "openDisplay 640x480"}, 0},
         {"without the first image nothing loads", false, false, "data\\wrong.png",
          {"openMusic data\\music.xm", "openDisplay 640x480"}, 1},
-        {"without the last image the other 57 load first", false, false, "data\\pelgruntext.png",
-         {"openMusic data\\music.xm", "openDisplay 640x480"}, 58},
+        {"without the last image the show does not start", false, false, "data\\pelgruntext.png",
+         {"openMusic data\\music.xm", "openDisplay 640x480"}, 32},
     };
     for (const FailedStartCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ bool TestDisplay::loadTextureFile(const char* name, bool mipmap)
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &load.wrapT);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &load.minFilter);
     loads.push_back(load);
-    if (missing.count(name)) {
+    if (missing.count(name) || damaged.count(name)) {
         return false;
     }
     if (pictures) {
@@ -34,6 +34,15 @@ bool TestDisplay::loadTextureFile(const char* name, bool mipmap)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return glGetError() == GL_NO_ERROR;
+}
+
+bool TestDisplay::findTextureFile(const char* name)
+{
+    found.emplace_back(name);
+    if (missing.count(name)) {
+        return false;
+    }
+    return pictures ? pictures->findTextureFile(name) : true;
 }
 
 uint32_t TestDisplay::colourOf(const std::string& name)

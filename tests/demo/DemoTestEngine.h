@@ -35,6 +35,8 @@ public:
     // fails for a missing name; with pictures set, that display loads the
     // file itself (the load is still recorded).
     bool loadTextureFile(const char* name, bool mipmap) override;
+    // Recorded in found; false for a missing name (a damaged one is found).
+    bool findTextureFile(const char* name) override;
     uint32_t getWidth() override { return width; }
     uint32_t getHeight() override { return height; }
     float getPixelScale() override { return pixelScale; }
@@ -49,7 +51,9 @@ public:
     float pixelScale = 1.0f;
     std::string title;
     std::set<std::string> missing;
+    std::set<std::string> damaged;      // found, but their load fails
     std::vector<TestTextureLoad> loads;
+    std::vector<std::string> found;
     IVxDisplay* pictures = nullptr;
 };
 

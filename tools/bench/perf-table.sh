@@ -13,7 +13,7 @@ build="$(cd "${1:-build}" && pwd)"
 limit="${2:-40}"
 runs="${3:-3}"
 cd "$build"
-for tool in ./orimund-capture ./orimund ./tests/demo/bench_demo; do
+for tool in ./orimund-capture ./orimund ./tests/demo/bench_demo ./tools/startup-floor; do
   [ -x "$tool" ] || { echo "no $tool in $build (a Release build with VX_BENCHMARKS)" >&2; exit 2; }
 done
 for tool in /usr/bin/time ffmpeg; do
@@ -137,8 +137,25 @@ read -r ffmpeg_wall ffmpeg_cpu _ < <(timed "${encode_alone[@]}")
   echo 'wait "$encoder"'
 } > "$work/both.sh"
 read -r both_wall both_cpu _ < <(timed bash "$work/both.sh")
-# Start-up to the first frame: a one-frame capture without video.
+rm -f "$work/show.rgb"
+# Start-up to the first frame: a one-frame capture without video, beside its
+# floor in the same run: startup-floor does only SDL and Mesa's start, the
+# pictures' decoding and the module's load (whole processes both, so the
+# dynamic linking and the exit count on each side).
 read -r start_wall start_cpu _ < <(timed ./orimund-capture --fps 60 --no-video --to 0.0167 "$work/out")
+read -r floor_wall floor_cpu _ < <(timed ./tools/startup-floor .)
+./tools/startup-floor . > "$work/floor.txt"
+floor_part() { awk -v p="$1" '$1 == p { print $3, $6 }' "$work/floor.txt"; }
+read -r sdl_cpu sdl_wall < <(floor_part sdl)
+read -r png_cpu png_wall < <(floor_part png)
+read -r xmp_cpu xmp_wall < <(floor_part module)
+# The memory floor: what SDL and Mesa keep (resident after their start) plus
+# the pictures as the driver stores them. Peak memory of a 10 fps PNG capture
+# of the whole show, and of its first 40 s, which should be the same.
+read -r baseline_kib textures_kib memory_floor_kib < <(awk '$1 == "memory" { print $3, $6, $11 }' "$work/floor.txt")
+read -r _ _ whole_rss < <(timed ./orimund-capture --fps 10 --png --no-video "$work/out")
+read -r _ _ part_rss < <(timed ./orimund-capture --fps 10 --png --no-video --to 40 "$work/out")
+memory_floor=$(awk -v k="$memory_floor_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
 echo "Measured $(date -u '+%F %T') UTC on $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg); ${runs} runs each, medians."
 echo "Scenes: mean CPU time of the process per frame (rasteriser threads included) over the scene's frames in the show."
@@ -153,7 +170,10 @@ row "  ffmpeg alone, wall [CPU $ffmpeg_cpu s]" "$ffmpeg_wall" "$both_wall" s ""
 row "  rendering alone, wall [CPU $render_cpu s]" "$render_wall" "$both_wall" s ""
 row "capture 60 fps no video, $frames_note, CPU" "$plain_cpu" "$render_cpu" s "<= 1.1x rendering alone"
 row "  the same, wall clock" "$plain_wall" "$render_wall" s ""
-row "start-up to the first frame, wall [CPU $start_cpu s]" "$start_wall" 0 s "<= 1.2x decoding + module load + SDL/Mesa start (not measured here)"
-row "peak memory, capture with video" "$video_rss" 0 MiB "flat in the show's length (see the WAV and no-video rows)"
-row "peak memory, capture without video" "$plain_rss" 0 MiB ""
+row "start-up to the first frame, CPU" "$start_cpu" "$floor_cpu" s "<= 1.2x SDL/Mesa $sdl_cpu + PNG $png_cpu + module $xmp_cpu CPU s"
+row "  the same, wall clock" "$start_wall" "$floor_wall" s "(floor parts: SDL/Mesa $sdl_wall + PNG $png_wall + module $xmp_wall s)"
+row "peak memory, 10 fps PNG capture, whole show" "$whole_rss" "$memory_floor" MiB "<= 1.1x SDL/Mesa $((baseline_kib / 1024)) + textures $((textures_kib / 1024)) MiB"
+row "  the same, first 40 s" "$part_rss" "$whole_rss" MiB "flat in the show's length: the floor here is the whole show"
+row "peak memory, capture with video, $frames_note" "$video_rss" "$memory_floor" MiB ""
+row "peak memory, capture without video, $frames_note" "$plain_rss" "$memory_floor" MiB ""
 live_cpu
