@@ -20,10 +20,15 @@
 // driver, which SDL takes only at video start-up. Frame k (from 0) of a run
 // is rendered at getTime() == k / fps; the first frame's delta is 0. The
 // counter moves only when a frame is presented, so a run without a display
-// sees no time pass. The sink is called on the main thread inside present,
-// with the pixels as RGB bytes, top row first, valid during the call only;
-// nothing is allocated per frame unless the frame size changes. Audio is
-// left as it is: pick SDL's dummy driver (SDL_AUDIODRIVER=dummy) for silence.
+// sees no time pass. The sink is called on the main thread, with the pixels
+// as RGB bytes, top row first, valid during the call only; nothing is
+// allocated per frame unless the frame size changes. Audio is left as it
+// is: pick SDL's dummy driver (SDL_AUDIODRIVER=dummy) for silence.
+//
+// The readback (setReadback, before start): VxReadback::AT_ONCE (the
+// default) hands the frame to onFrame inside its present, then calls
+// onPresented; VxReadback::NONE reads no pixels and calls onPresented only
+// (to time a run without the cost of reading it back).
 
 #include "platform/os/VxOsClock.h"
 #include "platform/os/VxOsGLContext.h"
@@ -36,9 +41,15 @@ class IVxDialogs;
 class IVxFrameSink {
 public:
     virtual ~IVxFrameSink() = default;
-    // frame counts the frames presented since start, from 0.
+    // The pixels of a frame; frame counts the frames presented since start,
+    // from 0. Frames come in order, each once.
     virtual void onFrame(const uint8_t* rgb, int width, int height, uint64_t frame) = 0;
+    // Each present, after onFrame (if pixels are read) and before the clock
+    // moves on: what keeps step with the clock goes here.
+    virtual void onPresented(uint64_t frame) { (void)frame; }
 };
+
+enum class VxReadback { AT_ONCE, NONE };
 
 class VxOfflineMode : public IVxFrameHook {
 public:
@@ -51,6 +62,8 @@ public:
     // null: no sink, or the real dialogs). False, nothing installed, when
     // fps is 0 or video already runs on another driver.
     bool start(unsigned fps, IVxFrameSink* sink, IVxDialogs* dialogs);
+    // Whether present reads the frames back; AT_ONCE unless set.
+    void setReadback(VxReadback mode) { readback = mode; }
     // Restores the system counter, the real dialogs and no hook.
     void stop();
     uint64_t getFrameCount() const { return frames; }
@@ -62,9 +75,10 @@ public:
 
 private:
     bool started = false;
+    VxReadback readback = VxReadback::AT_ONCE;
     VxManualCounter counter{1};
     IVxFrameSink* sink = nullptr;
     uint64_t frames = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> rowSwap;
+    std::vector<uint8_t> pixels;     // top row first, for the sink
+    std::vector<uint8_t> bottomUp;   // as OpenGL reads them
 };

@@ -74,6 +74,8 @@ const RefusedCase refusedCases[] = {
     {"SizeOddForVideo", {"--size", "1281x720", "@"}, "--size 1281x720 is odd, and the video encoder takes only even"},
     {"NegativeFrom", {"--from", "-1", "@"}, "--from takes a time in seconds"},
     {"ToBeforeFrom", {"--from", "10", "--to", "5", "@"}, "--to must be later than --from"},
+    {"DryRunWithAFolder", {"--dry-run", "@"}, "--dry-run writes nothing: it takes no output folder"},
+    {"DryRunWithPng", {"--dry-run", "--png"}, "--dry-run writes nothing: it takes no --png"},
     {"UnwritableFolder", {"/proc/orimund-capture"}, "cannot use '/proc/orimund-capture' as the output folder"},
     {"FolderIsAFile", {"/proc/version"}, "cannot use '/proc/version' as the output folder"},
 };
@@ -91,7 +93,7 @@ TEST(CaptureHelp, SaysEveryOption)
     EXPECT_EQ(process.finish(), 0);
     std::ifstream said(folder + "/help.txt");
     const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    for (const char* option : {"--fps", "--from", "--to", "--size", "--quality", "--png", "--no-video", "OUTDIR", "syncs.tsv", "music.wav"}) {
+    for (const char* option : {"--fps", "--from", "--to", "--size", "--quality", "--png", "--no-video", "--dry-run", "OUTDIR", "syncs.tsv", "music.wav"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
     vxRemoveTree(folder);

@@ -93,7 +93,9 @@ protected:
     {
         std::vector<std::string> arguments{"orimund-capture"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.push_back(out);
+        if (std::find(options.begin(), options.end(), "--dry-run") == options.end()) {
+            arguments.push_back(out);
+        }
         // The capture reads data/ from its working folder.
         const fs::path before = fs::current_path();
         fs::current_path(work);
@@ -138,6 +140,22 @@ TEST_F(CaptureRun, ToStillWinsOverTheMusicEnd)
     EXPECT_TRUE(fs::exists(out + "/frame-000004.png"));
     EXPECT_FALSE(fs::exists(out + "/frame-000005.png"));
     EXPECT_EQ(said().find("no end command"), std::string::npos) << said();
+}
+
+// A dry run goes through the same frames as the capture and writes nothing.
+TEST_F(CaptureRun, DryRunRunsTheSameFramesAndWritesNothing)
+{
+    writeBytes(work + "/data/music.xm", songWithoutEnd(1));
+    ASSERT_EQ(run({"--dry-run", "--fps", "5", "--from", "0.4", "--to", "2"}), 0) << said();
+    EXPECT_NE(said().find("Ran 8 frames (1.60 s of show); nothing was read back or written"), std::string::npos)
+        << said();
+    EXPECT_FALSE(fs::exists(out));
+    std::vector<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"data", "said.txt"}));
 }
 
 TEST_F(CaptureRun, FromPastTheEndIsAUsageErrorThatWritesNothing)

@@ -88,7 +88,6 @@ if [ "$limit" != 0 ]; then
   to=(--to "$limit")
   frames_note="first ${limit} s"
 fi
-shows_frames=$(awk -v l="$limit" 'BEGIN { printf "%d", l * 60 }')
 
 # Scenes over their frames in the show (the benchmark's mean frame). The
 # benchmark is the long part: PERF_SCENES_CSV reuses its output from an
@@ -115,20 +114,30 @@ for c in 3 4 5 6 7 10 12 15 16 17 19 20 21 22 24 25 29 30; do
   ms=$(scene_ms "$c")
   if awk -v a="$ms" -v b="$worst_other" 'BEGIN { exit !(a > b) }'; then worst_other=$ms; worst_name=$c; fi
 done
-# The whole show: its mean frame and its frame count (a counter column).
-show_mean_ms=$(scene_ms 0)
-show_frames=$(scene_column 0 frames | awk '{ printf "%d", $1 }')
-render_s=$(awk -v m="$show_mean_ms" -v n="$show_frames" 'BEGIN { printf "%.3f", m * n / 1000 }')
 
-# Captures at 60 frames a second.
+# Captures at 60 frames a second, each beside its floor.
 read -r video_wall video_cpu video_rss < <(timed ./orimund-capture --fps 60 "${to[@]}" "$work/out")
+cp "$work/out/orimund.mp4" "$work/show.mp4"
 read -r plain_wall plain_cpu plain_rss < <(timed ./orimund-capture --fps 60 --no-video "${to[@]}" "$work/out")
-# ffmpeg alone: as many 640x480 frames, the capture's encoder settings.
-frames=$show_frames
-[ "$limit" != 0 ] && frames=$shows_frames
-read -r ffmpeg_wall ffmpeg_cpu _ < <(timed ffmpeg -hide_banner -loglevel error -y -f lavfi \
-  -i "testsrc2=size=640x480:rate=60" -frames:v "$frames" \
-  -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -f mp4 "$work/reference.mp4")
+# Rendering alone: the capture's own run (real pictures, music mixed, the
+# same frames) with no readback and nothing written.
+read -r render_wall render_cpu _ < <(timed ./orimund-capture --fps 60 --dry-run "${to[@]}")
+# ffmpeg alone: the capture's encoder settings on the show's own frames, as
+# raw RGB the way the capture hands them over, read from a file decoded
+# beforehand (0.9 MB a frame: 2.2 GB for 40 s, 9 GB for the whole show).
+ffmpeg -hide_banner -nostdin -loglevel error -i "$work/show.mp4" -an -f rawvideo -pix_fmt rgb24 "$work/show.rgb"
+rm -f "$work/show.mp4"
+encode_alone=(ffmpeg -hide_banner -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 640x480 -r 60
+  -i "$work/show.rgb" -an -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -f mp4 "$work/reference.mp4")
+read -r ffmpeg_wall ffmpeg_cpu _ < <(timed "${encode_alone[@]}")
+# The best a pipeline can do on this machine: both at once, side by side.
+{
+  printf '%q ' "${encode_alone[@]}"; echo '& encoder=$!'
+  printf '%q ' ./orimund-capture --fps 60 --dry-run "${to[@]}"; echo '|| exit 1'
+  echo 'wait "$encoder"'
+} > "$work/both.sh"
+read -r both_wall both_cpu _ < <(timed bash "$work/both.sh")
+rm -f "$work/show.rgb"
 # Start-up to the first frame: a one-frame capture without video, beside its
 # floor in the same run: startup-floor does only SDL and Mesa's start, the
 # pictures' decoding and the module's load (whole processes both, so the
@@ -150,17 +159,17 @@ memory_floor=$(awk -v k="$memory_floor_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
 echo "Measured $(date -u '+%F %T') UTC on $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg); ${runs} runs each, medians."
 echo "Scenes: mean CPU time of the process per frame (rasteriser threads included) over the scene's frames in the show."
-echo "Rendering alone: every scene command on its frame through the driver, fixture textures, no readback"
-echo "  (bench_demo, CPU ${show_mean_ms} ms x the capture's frames; the whole show is ${show_frames} frames)."
+echo "Rendering alone: orimund-capture --dry-run, the capture's own run without readback or writing."
+echo "ffmpeg alone: the capture's H.264 settings on the show's own frames, raw RGB read from a file."
 printf '%-44s %10s %10s %-4s %8s\n' figure program floor unit ratio
 row "prism mean frame over its show frames" "$prism" 16.7 ms "<= 4.2 ms (the floor is the 60 Hz frame)"
 row "worst other scene (command $worst_name)" "$worst_other" 16.7 ms "<= 4.2 ms"
-render_part=$(awk -v t="$render_s" -v a="$frames" -v b="$show_frames" 'BEGIN { printf "%.3f", t * a / b }')
-floor_video=$(awk -v a="$ffmpeg_wall" -v b="$render_part" 'BEGIN { print (a > b ? a : b) }')
-row "capture 60 fps H.264, $frames_note, CPU" "$video_cpu" "$(awk -v a="$ffmpeg_cpu" -v b="$render_part" 'BEGIN { print a + b }')" s "ffmpeg $ffmpeg_cpu + rendering $render_part CPU s"
-row "  the same, wall clock" "$video_wall" "$floor_video" s "<= 1.2x max(ffmpeg $ffmpeg_wall s, rendering $render_part s)"
-row "capture 60 fps no video, $frames_note, CPU" "$plain_cpu" "$render_part" s "<= 1.1x rendering alone"
-row "  the same, wall clock" "$plain_wall" "$render_part" s ""
+row "capture 60 fps H.264, $frames_note, wall" "$video_wall" "$both_wall" s "<= 1.2x: floor = ffmpeg alone and rendering alone side by side"
+row "  the same, CPU" "$video_cpu" "$both_cpu" s ""
+row "  ffmpeg alone, wall [CPU $ffmpeg_cpu s]" "$ffmpeg_wall" "$both_wall" s ""
+row "  rendering alone, wall [CPU $render_cpu s]" "$render_wall" "$both_wall" s ""
+row "capture 60 fps no video, $frames_note, CPU" "$plain_cpu" "$render_cpu" s "<= 1.1x rendering alone"
+row "  the same, wall clock" "$plain_wall" "$render_wall" s ""
 row "start-up to the first frame, CPU" "$start_cpu" "$floor_cpu" s "<= 1.2x SDL/Mesa $sdl_cpu + PNG $png_cpu + module $xmp_cpu CPU s"
 row "  the same, wall clock" "$start_wall" "$floor_wall" s "(floor parts: SDL/Mesa $sdl_wall + PNG $png_wall + module $xmp_wall s)"
 row "peak memory, 10 fps PNG capture, whole show" "$whole_rss" "$memory_floor" MiB "<= 1.1x SDL/Mesa $((baseline_kib / 1024)) + textures $((textures_kib / 1024)) MiB"

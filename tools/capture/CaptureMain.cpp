@@ -186,19 +186,24 @@ public:
         }
     }
 
+    // The pixels come first at each present; onPresented follows.
     void onFrame(const uint8_t* rgb, int width, int height, uint64_t frame) override
     {
+        if (gStopSignal == 0 && frame >= firstFrame) {
+            writeFrame(rgb, width, height, frame);
+        }
+    }
+
+    void onPresented(uint64_t frame) override
+    {
         if (gStopSignal != 0) {
-            // Interrupted: nothing more is written, the run winds down.
+            // Interrupted: the run winds down.
             if (gSystem) {
                 gSystem->requestStop();
             }
             return;
         }
         framesPresented = frame + 1;
-        if (frame >= firstFrame) {
-            writeFrame(rgb, width, height, frame);
-        }
         // The music for the next frame, before its messages are pumped.
         playUpTo(frame + 1);
         writeMusic();
@@ -250,7 +255,7 @@ private:
             return;
         }
         const uint64_t from = std::max(pendingStart, audioFramesBefore(firstFrame, options.fps));
-        if (from < target && error.empty()) {
+        if (from < target && error.empty() && !options.dryRun) {
             std::string message;
             if (!wav.isOpen() && !wav.open(wavPart, 2, AUDIO_RATE, message)) {
                 error = message;
@@ -334,6 +339,9 @@ private:
 
 void Capture::discard()
 {
+    if (options.dryRun) {
+        return;   // nothing was written
+    }
     std::string ignored;
     video.finish(ignored);
     remove(videoPath().c_str());
@@ -351,6 +359,9 @@ bool Capture::finish(std::string& message)
     if (!error.empty()) {
         message = error;
         return false;
+    }
+    if (options.dryRun) {
+        return true;
     }
     std::string videoError;
     if (!video.finish(videoError)) {
@@ -511,11 +522,13 @@ int main(int argc, char** argv)
         fputs(captureUsage(), stdout);
         return 0;
     }
-    if (!prepareFolder(options.outDir, error)) {
-        return usageError(error);
+    if (!options.dryRun) {
+        if (!prepareFolder(options.outDir, error)) {
+            return usageError(error);
+        }
+        // The output folder is named from here; the data may be elsewhere.
+        options.outDir = vxAbsolutePath(options.outDir);
     }
-    // The output folder is named from here; the data may be elsewhere.
-    options.outDir = vxAbsolutePath(options.outDir);
     const std::string dataRoot = vxFindDataRoot(MUSIC_PATH, ORIMUND_INSTALLED_DATA);
     if (!dataRoot.empty() && dataRoot != "." && !vxChangeFolder(dataRoot)) {
         fprintf(stderr, "orimund-capture: cannot enter %s: %s\n", dataRoot.c_str(), strerror(errno));
@@ -538,7 +551,7 @@ int main(int argc, char** argv)
         snprintf(text, sizeof text, "--from %.3f is past the end of the show (%.3f s)", options.from, facts.showEnd());
         return usageError(text);
     }
-    if (!removeStaleOutputs(options.outDir, error)) {
+    if (!options.dryRun && !removeStaleOutputs(options.outDir, error)) {
         fprintf(stderr, "orimund-capture: %s\n", error.c_str());
         return 1;
     }
@@ -560,6 +573,7 @@ int main(int argc, char** argv)
     VxManualAudio::install(&audio);
     vxFixCalendarTime(CAPTURE_SEED_TIME);
     VxOfflineMode offline;
+    offline.setReadback(options.dryRun ? VxReadback::NONE : VxReadback::AT_ONCE);
     if (!offline.start(static_cast<unsigned>(options.fps), &capture, &dialogs)) {
         fprintf(stderr, "orimund-capture: cannot start the offline display: %s\n", vxGetWindowError());
         return 1;
@@ -611,6 +625,11 @@ int main(int argc, char** argv)
     if (capture.reachedStop && options.to < 0.0 && facts.endCommand < 0.0) {
         fprintf(stderr, "orimund-capture: stopped %.1f s after the end of the music: it has no end command\n",
                 TAIL_SECONDS);
+    }
+    if (options.dryRun) {
+        printf("Ran %llu frames (%.2f s of show); nothing was read back or written\n",
+               static_cast<unsigned long long>(capture.getFramesWritten()), shown - options.from);
+        return 0;
     }
     printf("Captured %llu frames (%.2f s of show) into %s\n",
            static_cast<unsigned long long>(capture.getFramesWritten()), shown - options.from, options.outDir.c_str());

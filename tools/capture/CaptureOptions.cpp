@@ -41,6 +41,7 @@ bool parseSize(const char* text, int& width, int& height)
 const char* captureUsage()
 {
     return "Usage: orimund-capture [--fps N] [--from SECONDS] [--to SECONDS] [--size WxH] [--quality CRF] [--png] [--no-video] OUTDIR\n"
+           "       orimund-capture --dry-run [--fps N] [--from SECONDS] [--to SECONDS] [--size WxH]\n"
            "\n"
            "Runs the show offline, frame by frame on a virtual clock, and writes into OUTDIR:\n"
            "  orimund.mp4   the show as H.264 video with AAC audio (when ffmpeg is installed;\n"
@@ -61,6 +62,9 @@ const char* captureUsage()
            "                   (worst); default 18, close to the frames, fine for sharing\n"
            "  --png            also write every frame as frame-000000.png, frame-000001.png, ...\n"
            "  --no-video       do not encode a video\n"
+           "  --dry-run        run the show as a capture does (same frames, music mixed),\n"
+           "                   but read no pixels back and write nothing: no OUTDIR;\n"
+           "                   to time the show itself\n"
            "  --help           show this text\n";
 }
 
@@ -80,6 +84,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
             options.help = true;
         } else if (strcmp(argument, "--png") == 0) {
             options.png = true;
+        } else if (strcmp(argument, "--dry-run") == 0) {
+            options.dryRun = true;
         } else if (strcmp(argument, "--no-video") == 0) {
             options.video = false;
         } else if (strcmp(argument, "--fps") == 0) {
@@ -151,7 +157,17 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
     if (options.help) {
         return true;
     }
-    if (options.outDir.empty()) {
+    if (options.dryRun) {
+        if (!options.outDir.empty()) {
+            error = "--dry-run writes nothing: it takes no output folder ('" + options.outDir + "')";
+            return false;
+        }
+        if (options.png) {
+            error = "--dry-run writes nothing: it takes no --png";
+            return false;
+        }
+        options.video = false;
+    } else if (options.outDir.empty()) {
         error = "no output folder given";
         return false;
     }

@@ -12,6 +12,7 @@ struct CaptureOptions {
     int width = 640;           // the frames' size; the show is letterboxed to 4:3 inside
     int height = 480;
     int quality = 18;          // the encoder's constant quality (CRF): lower is better and larger
+    bool dryRun = false;       // run and time the show as a capture would, reading and writing nothing
     bool help = false;
     std::string outDir;
 };
