@@ -246,6 +246,15 @@ TEST_F(CaptureRun, StartedAnywhereItShowsTheFramesOfAWholeRun)
         EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), wholeWav.begin() + 44 + static_cast<long>(skipped)))
             << "music differs";
     }
+    // Without frames to write no pixels are read back: the music and the sync
+    // log are still the whole run's.
+    fs::remove_all(out);
+    ASSERT_EQ(run({"--fps", "25", "--no-video"}), 0) << said();
+    EXPECT_FALSE(fs::exists(out + "/frame-000000.png"));
+    EXPECT_TRUE(readBytes(out + "/music.wav") == wholeWav) << "music differs without frames";
+    const std::vector<uint8_t> syncs = readBytes(out + "/syncs.tsv");
+    EXPECT_GT(syncs.size(), 0u);
+    EXPECT_TRUE(syncs == readBytes(whole + "/syncs.tsv")) << "sync log differs without frames";
 }
 
 // One line of a tab-separated listing, split into its fields as numbers.

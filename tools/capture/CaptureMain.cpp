@@ -573,7 +573,10 @@ int main(int argc, char** argv)
     VxManualAudio::install(&audio);
     vxFixCalendarTime(CAPTURE_SEED_TIME);
     VxOfflineMode offline;
-    offline.setReadback(options.dryRun ? VxReadback::NONE : VxReadback::AT_ONCE);
+    // Pixels are read only when something takes them: with neither a video
+    // nor PNG frames, the run writes just the music and the sync log.
+    const bool framesWanted = !options.dryRun && (options.png || options.video);
+    offline.setReadback(framesWanted ? VxReadback::AT_ONCE : VxReadback::NONE);
     if (!offline.start(static_cast<unsigned>(options.fps), &capture, &dialogs)) {
         fprintf(stderr, "orimund-capture: cannot start the offline display: %s\n", vxGetWindowError());
         return 1;
