@@ -38,9 +38,12 @@ timed() {
     /usr/bin/time -f '%e %U %S %M' -o "$work/time.$i" "$@" > /dev/null 2> "$work/err" ||
       { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
   done
-  cat "$work"/time.* | awk '{ print $1, $2 + $3, $4 }' | sort -n | awk -v n="$runs" '
-    { wall[NR] = $1; cpu[NR] = $2; if ($3 > rss) rss = $3 }
-    END { printf "%.2f %.2f %.1f\n", wall[int((n + 1) / 2)], cpu[int((n + 1) / 2)], rss / 1024 }'
+  # Each column's own median: the median CPU need not be the median wall run's.
+  local wall cpu rss
+  wall=$(awk '{ print $1 }' "$work"/time.* | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2)')
+  cpu=$(awk '{ print $2 + $3 }' "$work"/time.* | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2)')
+  rss=$(awk '$4 > m { m = $4 } END { print m }' "$work"/time.*)
+  awk -v w="$wall" -v c="$cpu" -v r="$rss" 'BEGIN { printf "%.2f %.2f %.1f\n", w, c, r / 1024 }'
   rm -f "$work"/time.*
 }
 row() { # figure, program, floor, unit, target
@@ -168,7 +171,7 @@ row "capture 60 fps H.264, $frames_note, wall" "$video_wall" "$both_wall" s "<= 
 row "  the same, CPU" "$video_cpu" "$both_cpu" s ""
 row "  ffmpeg alone, wall [CPU $ffmpeg_cpu s]" "$ffmpeg_wall" "$both_wall" s ""
 row "  rendering alone, wall [CPU $render_cpu s]" "$render_wall" "$both_wall" s ""
-row "capture 60 fps no video, $frames_note, CPU" "$plain_cpu" "$render_cpu" s "<= 1.1x rendering alone"
+row "capture 60 fps no video (music, sync log), $frames_note, CPU" "$plain_cpu" "$render_cpu" s "<= 1.1x rendering alone"
 row "  the same, wall clock" "$plain_wall" "$render_wall" s ""
 row "start-up to the first frame, CPU" "$start_cpu" "$floor_cpu" s "<= 1.2x SDL/Mesa $sdl_cpu + PNG $png_cpu + module $xmp_cpu CPU s"
 row "  the same, wall clock" "$start_wall" "$floor_wall" s "(floor parts: SDL/Mesa $sdl_wall + PNG $png_wall + module $xmp_wall s)"
