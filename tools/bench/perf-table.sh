@@ -77,12 +77,19 @@ live_cpu() {
   DISPLAY="$display" xdotool mousemove --window "$question" $((WIDTH / 2)) $((HEIGHT - 27)) click 1
   sleep 3
   hz=$(getconf CLK_TCK)
+  # The show opens on its costliest scene, the prism: its first 5 s are
+  # shown apart from the 30 s that start at the same moment.
+  local first longer
   before=$(awk '{ print $14 + $15 }' "/proc/$show_pid/stat")
   sleep 5
-  after=$(awk '{ print $14 + $15 }' "/proc/$show_pid/stat")
+  first=$(awk '{ print $14 + $15 }' "/proc/$show_pid/stat")
+  sleep 25
+  longer=$(awk '{ print $14 + $15 }' "/proc/$show_pid/stat")
   kill "$show_pid" 2> /dev/null; wait "$show_pid" 2> /dev/null || true; show_pid=""
   kill "$xvfb_pid" 2> /dev/null; wait "$xvfb_pid" 2> /dev/null || true; xvfb_pid=""
-  row "live under Xvfb, share of one core" "$(awk -v a="$before" -v b="$after" -v h="$hz" 'BEGIN { print (b - a) / h / 5 * 100 }')" 100 "%" "<= 30 % (paced to the display)"
+  share() { awk -v a="$1" -v b="$2" -v h="$hz" -v s="$3" 'BEGIN { print (b - a) / h / s * 100 }'; }
+  row "live under Xvfb, share of one core, 3-33 s" "$(share "$before" "$longer" 30)" 100 "%" "<= 30 % (paced to the display)"
+  row "  the same, 3-8 s (the prism, costliest)" "$(share "$before" "$first" 5)" 100 "%" ""
 }
 
 to=()
