@@ -133,12 +133,6 @@ void VxMusic::play()
         output.play();
     }
     playing = true;
-    // Listed from here on, ready long before a seek asks. Not at the load:
-    // the full-screen question comes between, and a message box that forks
-    // must not find a thread of ours holding the allocator's lock.
-    if (channel == CHANNEL_MODULE && !cuesKnown && !scan.isStarted()) {
-        scan.start(fileData.getData(), fileData.getCapacity());
-    }
 }
 
 void VxMusic::stop()
@@ -197,6 +191,8 @@ bool VxMusic::setFramePosition(uint64_t frame)
 
 uint32_t VxMusic::getCues(const VxMusicCue** list)
 {
+    // Listed at the first ask, a seek: most runs never seek, and the walk
+    // costs a seek little beside the frames it rebuilds.
     if (channel == CHANNEL_MODULE && !cuesKnown) {
         cuesKnown = true;
         if (!scan.isStarted()) {
