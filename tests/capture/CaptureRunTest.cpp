@@ -7,7 +7,6 @@
 #include "tools/capture/VxProcess.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -378,18 +377,7 @@ struct Frame {
 
 bool readFrame(const std::string& path, Frame& frame)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    frame.width = static_cast<int>(png.width);
-    frame.height = static_cast<int>(png.height);
-    frame.rgb.resize(PNG_IMAGE_SIZE(png));
-    const bool read = png_image_finish_read(&png, nullptr, frame.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return read;
+    return vxTestReadPngRgb(path, frame.width, frame.height, frame.rgb);
 }
 
 // The mean of each factor by factor block.

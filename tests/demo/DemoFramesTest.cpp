@@ -16,6 +16,7 @@
 #include "engine/kernel/IVxServer.h"
 #include "engine/kernel/VxEngine.h"
 #include "engine/storage/VxRootStorage.h"
+#include "support/VxTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -85,18 +86,7 @@ struct Picture {
 
 bool readPicture(const std::string& path, Picture& picture)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    picture.width = static_cast<int>(png.width);
-    picture.height = static_cast<int>(png.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(png));
-    const bool read = png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return read;
+    return vxTestReadPngRgb(path, picture.width, picture.height, picture.rgb);
 }
 
 // Written under a temporary name and renamed, so no half-written reference is left.

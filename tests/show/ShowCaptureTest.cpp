@@ -67,18 +67,7 @@ struct Image {
 // Any 8-bit PNG as RGB (alpha dropped: the pictures checked are opaque).
 bool readPng(const std::string& path, Image& image)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    const bool ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok;
+    return vxTestReadPngRgb(path, image.width, image.height, image.rgb);
 }
 
 struct Sync {

@@ -1,5 +1,7 @@
 #include "VxTestSupport.h"
 
+#include <png.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,4 +30,20 @@ VxTestBytesStream::VxTestBytesStream(const std::vector<uint8_t>& bytes) : VxDyna
 {
     write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     seek(0);
+}
+
+bool vxTestReadPngRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    width = static_cast<int>(png.width);
+    height = static_cast<int>(png.height);
+    rgb.resize(PNG_IMAGE_SIZE(png));
+    const bool read = png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return read;
 }

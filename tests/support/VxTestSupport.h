@@ -12,6 +12,9 @@ std::string vxTestDataPath(const std::string& relative);
 // A fresh empty folder under the temporary folder, removed by the caller's fixture.
 std::string vxMakeTempFolder(const char* prefix);
 void vxRemoveTree(const std::string& path);
+// Any 8-bit PNG file as RGB bytes, top row first (alpha dropped); false when
+// it cannot be read.
+bool vxTestReadPngRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
 
 // The engine's own memory stream holding bytes, positioned at their start.
 class VxTestBytesStream : public VxDynamicBlockStream {
