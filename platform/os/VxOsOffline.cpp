@@ -8,19 +8,6 @@
 
 #include <cstring>
 
-namespace {
-
-// OpenGL reads bottom row first; the sink gets the top row first.
-void toTopDown(const uint8_t* bottomUp, uint8_t* topDown, size_t rowBytes, int height)
-{
-    for (int row = 0; row < height; ++row) {
-        memcpy(topDown + static_cast<size_t>(row) * rowBytes,
-               bottomUp + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
-    }
-}
-
-} // namespace
-
 VxOfflineMode::~VxOfflineMode()
 {
     stop();
@@ -73,7 +60,7 @@ void VxOfflineMode::onPresent(VxWindowHandle, int width, int height)
         const size_t size = rowBytes * static_cast<size_t>(height);
         if (pixels.size() != size) {
             pixels.resize(size);
-            bottomUp.resize(size);
+            rowSwap.resize(rowBytes);
         }
         GLint packAlignment = 4;
         GLint readBuffer = GL_BACK;
@@ -85,11 +72,17 @@ void VxOfflineMode::onPresent(VxWindowHandle, int width, int height)
         // offscreen surfaces have no back buffer).
         glReadBuffer(static_cast<GLenum>(drawBuffer));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
         glReadBuffer(static_cast<GLenum>(readBuffer));
-        // One copy that turns the rows over, not a swap in place (three).
-        toTopDown(bottomUp.data(), pixels.data(), rowBytes, height);
+        // OpenGL reads bottom row first; the sink gets the top row first.
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            uint8_t* a = pixels.data() + static_cast<size_t>(top) * rowBytes;
+            uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * rowBytes;
+            memcpy(rowSwap.data(), a, rowBytes);
+            memcpy(a, b, rowBytes);
+            memcpy(b, rowSwap.data(), rowBytes);
+        }
         sink->onFrame(pixels.data(), width, height, frames);
     }
     if (sink) {

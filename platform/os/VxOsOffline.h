@@ -79,6 +79,6 @@ private:
     VxManualCounter counter{1};
     IVxFrameSink* sink = nullptr;
     uint64_t frames = 0;
-    std::vector<uint8_t> pixels;     // top row first, for the sink
-    std::vector<uint8_t> bottomUp;   // as OpenGL reads them
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> rowSwap;
 };
